@@ -1,0 +1,62 @@
+#include "run/attribute_file.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "run/failure.h"
+#include "table/attribute_text.h"
+
+namespace brisvol {
+namespace {
+
+constexpr std::uint64_t kLargestFile = 0x7FFFFFFF;
+
+// An open file, closed when it goes out of scope.
+class OpenFile {
+ public:
+  OpenFile(System& system, FileHandle handle) : system_(system), handle_(handle) {}
+  ~OpenFile() {
+    if (handle_ != nullptr) system_.CloseHandle(handle_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  FileHandle Handle() const { return handle_; }
+
+ private:
+  System& system_;
+  FileHandle handle_;
+};
+
+std::string ReadWhole(System& system, FileHandle file, const std::u16string& path) {
+  std::optional<std::uint64_t> size = system.FileSize(file);
+  if (!size) Raise(EReadError(FillMessage(LoadTextString(system, Text::kFileRead), path)));
+  if (*size > kLargestFile) RaiseOutOfMemory();
+  std::string content(static_cast<std::size_t>(*size), '\0');
+  std::uint32_t got = 0;
+  if (!system.ReadFile(file, content.data(), static_cast<std::uint32_t>(content.size()), got))
+    Raise(EReadError(FillMessage(LoadTextString(system, Text::kFileRead), path)));
+  content.resize(std::min<std::size_t>(got, content.size()));  // a file that shrank meanwhile
+  return content;
+}
+
+}  // namespace
+
+std::u16string LoadTextString(System& system, Text id) {
+  char16_t buffer[1024];
+  std::size_t length = system.LoadText(id, buffer, std::size(buffer));
+  return std::u16string(buffer, length);
+}
+
+std::string LoadTableAttributes(System& system, const LeadBytes& lead) {
+  std::u16string path = system.ModuleFileName();
+  path.resize(WideDirectoryLength(path));
+  path += kAttributeFileName;
+  if (system.FindEntry(path) != EntryKind::kFile) return {};
+  OpenFile file(system, system.OpenForReading(path));
+  if (file.Handle() == nullptr)
+    Raise(EFOpenError(FillMessage(LoadTextString(system, Text::kFileOpen), path)));
+  return FlattenAttributeText(ReadWhole(system, file.Handle(), path), lead);
+}
+
+}  // namespace brisvol

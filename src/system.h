@@ -1,0 +1,111 @@
+// The one place where the program meets the operating system.
+//
+// Every system service the run uses is one call here, with the arguments and
+// results of the Win32 call behind it. Windows implements it with the real
+// calls (win/win_system.cpp); the tests implement it with a simulated system
+// that records every call and can make any of them fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/lead_bytes.h"
+
+namespace brisvol {
+
+using FileHandle = void*;  // an open file; nullptr when the open failed
+using MemoryBlock = void*;  // a global memory block; nullptr when there is none
+using WindowHandle = void*;  // a window; nullptr when there is none
+
+// The string resources of the program.
+enum class Text : unsigned {
+  kReportTitle = 1,    // "アプリケーション エラー"
+  kReportFormat = 2,   // "%s がモジュール %s の %p で発生しました。"
+  kOutOfMemory = 10,   // "メモリが足りません"
+  kWindowClass = 11,   // "ウィンドウクラスの作成でエラーが発生しました"
+  kFileOpen = 12,      // "ファイル %s は開けません"
+  kFileRead = 13,      // "ファイル %s を読み込めません"
+  kClipboardOpen = 14, // "クリップボードを開くことができません"
+  kClipboardSet = 15,  // "クリップボードにテキストを設定できません"
+};
+
+inline constexpr unsigned kCfText = 1;
+inline constexpr unsigned kGmemMoveable = 0x0002;
+inline constexpr unsigned kGmemDdeshare = 0x2000;
+inline constexpr unsigned kMbOk = 0x0000;
+inline constexpr unsigned kMbIconError = 0x0010;
+inline constexpr unsigned kMbTaskModal = 0x2000;
+
+enum class EntryKind { kNone, kDirectory, kFile };
+
+// Where an address lies: the module whose image holds it.
+struct ModuleOfAddress {
+  std::uintptr_t base;
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // Resources. Copies the text into `buffer` (at most `capacity` - 1 units and
+  // a NUL); returns the units copied. Allocates nothing.
+  virtual std::size_t LoadText(Text id, char16_t* buffer, std::size_t capacity) = 0;
+
+  // Locale (GetThreadLocale, GetLocaleInfoA with LOCALE_IDEFAULTANSICODEPAGE,
+  // GetACP, GetCPInfo).
+  virtual std::uint32_t ThreadLocale() = 0;
+  virtual std::string DefaultAnsiCodePage(std::uint32_t locale) = 0;
+  virtual unsigned AnsiCodePage() = 0;
+  virtual std::optional<std::vector<LeadBytes::Range>> LeadByteRanges(unsigned codePage) = 0;
+
+  // The application window (RegisterClassA, CreateWindowExA, DestroyWindow,
+  // UnregisterClassA) and the utility window made when it is missing.
+  virtual bool RegisterAppClass() = 0;
+  virtual void UnregisterAppClass() = 0;
+  virtual WindowHandle CreateAppWindow() = 0;
+  virtual WindowHandle CreateUtilityWindow() = 0;
+  virtual void DestroyWindow(WindowHandle window) = 0;
+
+  // The executable and its files. ModuleFileName is the whole path of the
+  // running executable, however long (GetModuleFileNameW).
+  virtual std::u16string ModuleFileName() = 0;
+  virtual EntryKind FindEntry(const std::u16string& path) = 0;  // FindFirstFileW, FindClose
+  virtual FileHandle OpenForReading(const std::u16string& path) = 0;  // CreateFileW
+  virtual std::optional<std::uint64_t> FileSize(FileHandle file) = 0;  // GetFileSizeEx
+  // ReadFile: false when the read failed; `got` is what was delivered.
+  virtual bool ReadFile(FileHandle file, char* buffer, std::uint32_t size, std::uint32_t& got) = 0;
+  virtual void CloseHandle(FileHandle file) = 0;
+
+  // The clipboard and global memory.
+  virtual bool OpenClipboard(WindowHandle owner) = 0;
+  virtual void CloseClipboard() = 0;
+  virtual MemoryBlock GetClipboardData(unsigned format) = 0;
+  virtual void EmptyClipboard() = 0;
+  virtual MemoryBlock SetClipboardData(unsigned format, MemoryBlock block) = 0;
+  virtual MemoryBlock GlobalAlloc(unsigned flags, std::size_t size) = 0;
+  virtual char* GlobalLock(MemoryBlock block) = 0;
+  virtual void GlobalUnlock(MemoryBlock block) = 0;
+  virtual std::size_t GlobalSize(MemoryBlock block) = 0;
+  virtual void GlobalFree(MemoryBlock block) = 0;
+
+  // The failure report. OfferToFilter passes the failure to
+  // UnhandledExceptionFilter and says whether the program may report it
+  // (false: EXCEPTION_CONTINUE_SEARCH). LeaveToSystem hands it to the system
+  // for good and does not come back.
+  virtual bool OfferToFilter(const void* failureAddress) = 0;
+  [[noreturn]] virtual void LeaveToSystem(const void* failureAddress) = 0;
+  // VirtualQuery and GetModuleFileNameW: the module whose image starts at the
+  // allocation base of committed memory holding `address`, its path copied
+  // into `path` (cut to `capacity` - 1 units). Allocates nothing.
+  virtual std::optional<ModuleOfAddress> ModuleOf(const void* address, char16_t* path,
+                                                  std::size_t capacity) = 0;
+  // GetModuleFileNameW of the executable into `path`. Allocates nothing.
+  virtual void ExecutablePath(char16_t* path, std::size_t capacity) = 0;
+  virtual void ShowMessageBox(const char16_t* text, const char16_t* title, unsigned flags) = 0;
+};
+
+}  // namespace brisvol

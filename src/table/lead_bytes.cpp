@@ -1,0 +1,42 @@
+#include "table/lead_bytes.h"
+
+namespace brisvol {
+
+LeadBytes::LeadBytes(std::initializer_list<Range> ranges) {
+  for (Range range : ranges) Add(range);
+}
+
+void LeadBytes::Add(Range range) {
+  for (unsigned value = range.first; value <= range.last; ++value) {
+    member_[value] = true;
+    empty_ = false;
+  }
+}
+
+std::optional<LeadBytes> LeadBytes::OfKnownCodePage(unsigned codePage) {
+  switch (codePage) {
+    case 0:
+      return LeadBytes{};
+    case 932:
+      return LeadBytes{{0x81, 0x9F}, {0xE0, 0xFC}};
+    case 936:
+    case 949:
+    case 950:
+      return LeadBytes{{0x81, 0xFE}};
+    case 1361:
+      return LeadBytes{{0x84, 0xD3}, {0xD8, 0xDE}, {0xE0, 0xF9}};
+    default:
+      return std::nullopt;
+  }
+}
+
+bool IsSecondByte(const char* text, std::size_t from, std::size_t pos, const LeadBytes& lead) {
+  std::size_t count = 0;
+  while (pos > from && lead.Contains(static_cast<std::uint8_t>(text[pos - 1]))) {
+    --pos;
+    ++count;
+  }
+  return count % 2 == 1;
+}
+
+}  // namespace brisvol

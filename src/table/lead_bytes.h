@@ -1,0 +1,48 @@
+// The byte values that begin a double-byte character in an ANSI code page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+
+namespace brisvol {
+
+class LeadBytes {
+ public:
+  struct Range {
+    std::uint8_t first;
+    std::uint8_t last;
+  };
+
+  // The empty set: a single-byte code page, where no byte begins a pair.
+  LeadBytes() = default;
+  // Every value inside the given inclusive ranges.
+  LeadBytes(std::initializer_list<Range> ranges);
+  template <class Iterator>
+  LeadBytes(Iterator begin, Iterator end) {
+    for (; begin != end; ++begin) Add(*begin);
+  }
+
+  // The set of a double-byte code page this program knows without asking the
+  // system (932, 936, 949, 950, 1361); the empty set for code page 0; nothing
+  // for any other number.
+  static std::optional<LeadBytes> OfKnownCodePage(unsigned codePage);
+
+  bool Contains(std::uint8_t value) const { return member_[value]; }
+  bool Empty() const { return empty_; }
+  friend bool operator==(const LeadBytes&, const LeadBytes&) = default;
+
+ private:
+  void Add(Range range);
+
+  std::array<bool, 256> member_{};
+  bool empty_ = true;
+};
+
+// Whether `text[pos]` stands on the second byte of a double-byte character:
+// an odd number of lead bytes stands directly before it, counted back to
+// `from` at the furthest.
+bool IsSecondByte(const char* text, std::size_t from, std::size_t pos, const LeadBytes& lead);
+
+}  // namespace brisvol
