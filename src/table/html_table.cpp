@@ -122,6 +122,7 @@ std::string BuildByScan(std::string_view attributes, std::string_view cells,
   };
 #if defined(__cpp_lib_string_resize_and_overwrite)
   table.resize_and_overwrite(counter.size, fill);
+  table.resize(counter.size);  // GCC 12's library leaves the size at the capacity
 #else
   table.resize(counter.size);
   fill(table.data(), counter.size);

@@ -1,0 +1,77 @@
+// The conversion written the slow, literal way: every replacement copies its
+// remainder and searches it afresh, exactly as the definition reads. The
+// tests and the fuzzers hold the product against it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/lead_bytes.h"
+
+namespace brisvol::model {
+
+// Whether `pattern` at `pos` of `remainder` begins on a second byte: an odd
+// number of lead bytes directly before it, counted back to the remainder's start.
+inline bool SkippedBySecondByteRule(const std::string& remainder, std::size_t pos,
+                                    const LeadBytes& lead) {
+  if (lead.Empty() || pos == 0) return false;
+  std::size_t count = 0;
+  for (std::size_t i = pos; i > 0 && lead.Contains(static_cast<unsigned char>(remainder[i - 1])); --i)
+    ++count;
+  return count % 2 == 1;
+}
+
+inline std::string ReplaceAll(const std::string& text, const std::string& pattern,
+                              const std::string& replacement, const LeadBytes& lead) {
+  if (text.empty()) return "";
+  std::string result;
+  std::string remainder = text;
+  while (!remainder.empty()) {
+    std::size_t found = std::string::npos;
+    for (std::size_t from = 0;;) {
+      std::size_t at = remainder.find(pattern, from);
+      if (at == std::string::npos) break;
+      if (!SkippedBySecondByteRule(remainder, at, lead)) {
+        found = at;
+        break;
+      }
+      from = at + 1;
+    }
+    if (found == std::string::npos) {
+      result += remainder;
+      break;
+    }
+    result += remainder.substr(0, found) + replacement;
+    remainder = remainder.substr(found + pattern.size());
+  }
+  return result;
+}
+
+inline std::string BuildHtmlTable(const std::string& attributes, const std::string& cells,
+                                  const LeadBytes& lead) {
+  std::string step1 = ReplaceAll(cells, "\t", "</td><td>", lead);
+  std::string step2 = ReplaceAll(step1, "\r\n", "</td>\r\n</tr>\r\n<tr>\r\n<td>", lead);
+  std::string step3 = std::string("<table ") + attributes + ">" + "\r\n" + "<tr>" + "\r\n" +
+                      "<td>" + step2;
+  std::string step4 = step3 + "</td>" + "\r\n" + "</tr>" + "\r\n" + "</table>";
+  return ReplaceAll(step4, "<tr>\r\n<td></td>\r\n</tr>\r\n", "", lead);
+}
+
+inline std::string FlattenAttributeText(const std::string& content, const LeadBytes& lead) {
+  std::string text = content.substr(0, content.find('\0'));
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::string line;
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n') line += text[i++];
+    if (i < text.size() && text[i] == '\r') ++i;
+    if (i < text.size() && text[i] == '\n') ++i;
+    lines.push_back(line);
+  }
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\r\n";
+  return ReplaceAll(ReplaceAll(joined, "\r", "", lead), "\n", "", lead);
+}
+
+}  // namespace brisvol::model

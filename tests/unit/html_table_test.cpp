@@ -1,0 +1,177 @@
+#include "table/html_table.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "model/literal_model.h"
+#include "table/replace_all.h"
+
+namespace brisvol {
+namespace {
+
+const LeadBytes kSingleByte;
+const LeadBytes kCp932 = *LeadBytes::OfKnownCodePage(932);
+
+struct TableCase {
+  const char* name;
+  std::string attributes;
+  std::string cells;
+  std::string table;
+};
+
+// The table of cases the table text is defined by.
+const TableCase kCases[] = {
+    {"EmptyCellText", "border=1", "", "<table border=1>\r\n</table>"},
+    {"OneSeparator", "border=1", "\r\n", "<table border=1>\r\n</table>"},
+    {"TwoSeparators", "border=1", "\r\n\r\n", "<table border=1>\r\n</table>"},
+    {"TwoRows", "border=1", "a\tb\r\nc\td",
+     "<table border=1>\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c</td><td>d</td>\r\n"
+     "</tr>\r\n</table>"},
+    {"OneFinalSeparator", "border=1", "a\tb\r\nc\td\r\n",
+     "<table border=1>\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c</td><td>d</td>\r\n"
+     "</tr>\r\n</table>"},
+    {"TwoFinalSeparators", "border=1", "a\tb\r\nc\td\r\n\r\n",
+     "<table border=1>\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c</td><td>d</td>\r\n"
+     "</tr>\r\n</table>"},
+    {"EmptyFirstRow", "border=1", "\r\na", "<table border=1>\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n</table>"},
+    {"BlankLineInTheMiddle", "border=1", "a\r\n\r\nb",
+     "<table border=1>\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n<tr>\r\n<td>b</td>\r\n</tr>\r\n</table>"},
+    {"RowOfOneTab", "border=1", "a\r\n\t\r\nb",
+     "<table border=1>\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n<tr>\r\n<td></td><td></td>\r\n</tr>\r\n"
+     "<tr>\r\n<td>b</td>\r\n</tr>\r\n</table>"},
+    {"OneTabOnly", "border=1", "\t",
+     "<table border=1>\r\n<tr>\r\n<td></td><td></td>\r\n</tr>\r\n</table>"},
+    {"RowOfOneBlank", "border=1", " \r\n", "<table border=1>\r\n<tr>\r\n<td> </td>\r\n</tr>\r\n</table>"},
+    {"RowsOfUnequalLength", "border=1", "a\tb\r\nc",
+     "<table border=1>\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c</td>\r\n</tr>\r\n"
+     "</table>"},
+    {"LoneCrAndLf", "border=1", "a\rb\nc",
+     "<table border=1>\r\n<tr>\r\n<td>a\rb\nc</td>\r\n</tr>\r\n</table>"},
+    {"CrBeforeAndLfAfterSeparator", "border=1", "a\r\r\nb\r\n\nc",
+     "<table border=1>\r\n<tr>\r\n<td>a\r</td>\r\n</tr>\r\n<tr>\r\n<td>b</td>\r\n</tr>\r\n<tr>\r\n"
+     "<td>\nc</td>\r\n</tr>\r\n</table>"},
+    {"FinalLoneCr", "border=1", "a\r", "<table border=1>\r\n<tr>\r\n<td>a\r</td>\r\n</tr>\r\n</table>"},
+    {"MarkupInCells", "border=1", "x<y>&z\t'q'",
+     "<table border=1>\r\n<tr>\r\n<td>x<y>&z</td><td>'q'</td>\r\n</tr>\r\n</table>"},
+    {"CellsHoldTheEmptyRowText", "border=1", "x<tr>\r\n<td></td>\r\n</tr>\r\ny",
+     "<table border=1>\r\n<tr>\r\n<td>x<tr></td>\r\n</tr>\r\n<tr>\r\n<td><td></td></td>\r\n</tr>\r\n"
+     "<tr>\r\n<td></tr></td>\r\n</tr>\r\n<tr>\r\n<td>y</td>\r\n</tr>\r\n</table>"},
+    {"EmptyAttributes", "", "a", "<table >\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n</table>"},
+    {"EmptyAttributesAndCells", "", "", "<table >\r\n</table>"},
+    {"AttributesWithTab", "a\tb", "x", "<table a\tb>\r\n<tr>\r\n<td>x</td>\r\n</tr>\r\n</table>"},
+    {"QuotesPassThrough", "class=\"t\"", "\"q\"",
+     "<table class=\"t\">\r\n<tr>\r\n<td>\"q\"</td>\r\n</tr>\r\n</table>"},
+};
+
+class TableCases : public testing::TestWithParam<TableCase> {};
+
+TEST_P(TableCases, BuilderAndLiteralModelGiveTheDefinedTable) {
+  const TableCase& c = GetParam();
+  EXPECT_EQ(BuildHtmlTable(c.attributes, c.cells, kSingleByte), c.table);
+  EXPECT_EQ(model::BuildHtmlTable(c.attributes, c.cells, kSingleByte), c.table);
+  // Well-formed single-byte text reads the same under a double-byte code page.
+  EXPECT_EQ(BuildHtmlTable(c.attributes, c.cells, kCp932), c.table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableCases, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Cp932Case {
+  const char* name;
+  std::string cells;
+  std::string tableUnder932;
+  std::string tableSingleByte;
+};
+
+const Cp932Case kCp932Cases[] = {
+    {"LeadByteBeforeTabKeepsIt", "A\x82\tB", "<table >\r\n<tr>\r\n<td>A\x82\tB</td>\r\n</tr>\r\n</table>",
+     "<table >\r\n<tr>\r\n<td>A\x82</td><td>B</td>\r\n</tr>\r\n</table>"},
+    {"WholeCharacterBeforeTab", "\x83\x81\tB",
+     "<table >\r\n<tr>\r\n<td>\x83\x81</td><td>B</td>\r\n</tr>\r\n</table>",
+     "<table >\r\n<tr>\r\n<td>\x83\x81</td><td>B</td>\r\n</tr>\r\n</table>"},
+    {"LeadByteBeforeCrLfKeepsIt", "A\x82\r\nB",
+     "<table >\r\n<tr>\r\n<td>A\x82\r\nB</td>\r\n</tr>\r\n</table>",
+     "<table >\r\n<tr>\r\n<td>A\x82</td>\r\n</tr>\r\n<tr>\r\n<td>B</td>\r\n</tr>\r\n</table>"},
+    {"SecondByte5CIsContent", "\x95\x5C\t\x95\x5C",
+     "<table >\r\n<tr>\r\n<td>\x95\x5C</td><td>\x95\x5C</td>\r\n</tr>\r\n</table>",
+     "<table >\r\n<tr>\r\n<td>\x95\x5C</td><td>\x95\x5C</td>\r\n</tr>\r\n</table>"},
+    {"LoneLeadByteAtTheEnd", "a\tb\x81", "<table >\r\n<tr>\r\n<td>a</td><td>b\x81</td>\r\n</tr>\r\n</table>",
+     "<table >\r\n<tr>\r\n<td>a</td><td>b\x81</td>\r\n</tr>\r\n</table>"},
+};
+
+class Cp932Cases : public testing::TestWithParam<Cp932Case> {};
+
+TEST_P(Cp932Cases, SecondByteRuleDecidesWhichSeparatorsCount) {
+  const Cp932Case& c = GetParam();
+  EXPECT_EQ(BuildHtmlTable("", c.cells, kCp932), c.tableUnder932);
+  EXPECT_EQ(model::BuildHtmlTable("", c.cells, kCp932), c.tableUnder932);
+  EXPECT_EQ(BuildHtmlTable("", c.cells, kSingleByte), c.tableSingleByte);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Cp932Cases, testing::ValuesIn(kCp932Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplaceAll, ReplacementIsNeverSearchedAgainAndMatchesDoNotOverlap) {
+  EXPECT_EQ(ReplaceAll("aaa", "aa", "a", kSingleByte), "aa");
+  EXPECT_EQ(ReplaceAll("abab", "ab", "abab", kSingleByte), "abababab");
+  EXPECT_EQ(ReplaceAll("", "x", "y", kSingleByte), "");
+  EXPECT_EQ(ReplaceAll("xAx", "x", "", kSingleByte), "A");
+}
+
+TEST(ReplaceAll, CountsLeadBytesOnlyBackToTheEndOfTheLastReplacement) {
+  // The first TAB is replaced; the lead-byte run before the second one is the
+  // one byte after it, so it is skipped. Counted from the text's start, the
+  // run would be the same, but after "\x81\t" the remainder starts afresh.
+  EXPECT_EQ(ReplaceAll("\t\x81\t", "\t", "|", kCp932), "|\x81\t");
+  EXPECT_EQ(ReplaceAll("\x81\x81\t", "\t", "|", kCp932), "\x81\x81|");
+  // A skipped occurrence: the search goes on from the byte after its first.
+  EXPECT_EQ(ReplaceAll("\x81xx", "xx", "-", LeadBytes{{'x', 'x'}}), "\x81-");
+}
+
+// Text made of the pieces that matter to the separators and the empty-row
+// text, with lead bytes and bytes that may follow them.
+std::string RandomText(std::mt19937& random, std::size_t pieces) {
+  static const char* const kPieces[] = {
+      "\t", "\r", "\n", "\r\n", "\r\n\r\n", "a", " ", "\x81", "\x82", "\x95", "\xE0", "\xFC",
+      "\x5C", "\x40", "<tr>", "<td>", "</td>", "</tr>", ">", "<", "<tr>\r\n<td></td>\r\n</tr>\r\n"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
+  std::string text;
+  for (std::size_t i = 0; i < pieces; ++i) text += kPieces[pick(random)];
+  return text;
+}
+
+TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
+  const LeadBytes leadSets[] = {
+      kSingleByte, kCp932, *LeadBytes::OfKnownCodePage(936), *LeadBytes::OfKnownCodePage(1361),
+      LeadBytes{{'<', '<'}, {'\t', '\t'}, {0x81, 0x81}}};  // lead bytes no code page has
+  std::mt19937 random(20261218);
+  std::uniform_int_distribution<std::size_t> length(0, 40);
+  std::bernoulli_distribution withLf(0.1);
+  for (int round = 0; round < 20000; ++round) {
+    const LeadBytes& lead = leadSets[round % std::size(leadSets)];
+    std::string attributes = RandomText(random, length(random) / 8);
+    if (!withLf(random)) std::erase(attributes, '\n');
+    std::string cells = RandomText(random, length(random));
+    ASSERT_EQ(BuildHtmlTable(attributes, cells, lead), model::BuildHtmlTable(attributes, cells, lead))
+        << "round " << round << ", cells " << testing::PrintToString(cells) << ", attributes "
+        << testing::PrintToString(attributes);
+  }
+}
+
+TEST(BuildHtmlTable, LargeDegenerateInputsStayExact) {
+  const std::string tabs(1'000'000, '\t');
+  std::string table = BuildHtmlTable("", tabs, kSingleByte);
+  EXPECT_EQ(table.size(), 7 + 3 + 10 + 9 * tabs.size() + 14 + 8);
+
+  std::string blank;
+  for (int i = 0; i < 500'000; ++i) blank += "\r\n";
+  EXPECT_EQ(BuildHtmlTable("", blank, kSingleByte), "<table >\r\n</table>");
+
+  const std::string leads(1'000'001, '\x81');
+  EXPECT_EQ(BuildHtmlTable("", leads + "\tx", kCp932),
+            "<table >\r\n<tr>\r\n<td>" + leads + "\tx</td>\r\n</tr>\r\n</table>");
+}
+
+}  // namespace
+}  // namespace brisvol
