@@ -2,10 +2,17 @@
 # end-to-end tests drive it with.
 enable_language(RC)
 
+# Everything here links its runtime statically, so that each exe imports
+# only system DLLs.
+set(BRISVOL_STATIC_LINK -static -static-libgcc -static-libstdc++)
+
 add_executable(brisvol WIN32
   src/win/main.cpp
+  src/win/out_of_memory.cpp
   src/win/win_system.cpp
   src/win/brisvol.rc)
+target_include_directories(brisvol PRIVATE src)
 target_link_libraries(brisvol PRIVATE brisvol_run)
-target_link_options(brisvol PRIVATE -static -static-libgcc -static-libstdc++
-  -Wl,--large-address-aware)
+target_link_options(brisvol PRIVATE ${BRISVOL_STATIC_LINK} -Wl,--large-address-aware)
+set_property(SOURCE src/win/brisvol.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/win/brisvol.manifest)
