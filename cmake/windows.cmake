@@ -16,3 +16,11 @@ target_link_libraries(brisvol PRIVATE brisvol_run)
 target_link_options(brisvol PRIVATE ${BRISVOL_STATIC_LINK} -Wl,--large-address-aware)
 set_property(SOURCE src/win/brisvol.rc APPEND PROPERTY OBJECT_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/src/win/brisvol.manifest)
+
+# The Windows programs of the end-to-end tests (tests/e2e).
+add_executable(brisvol-e2e-helper tests/e2e/helper.cpp)
+target_compile_options(brisvol-e2e-helper PRIVATE -municode)
+target_link_options(brisvol-e2e-helper PRIVATE ${BRISVOL_STATIC_LINK} -municode)
+
+add_executable(brisvol-e2e-aedebug WIN32 tests/e2e/aedebug.cpp)
+target_link_options(brisvol-e2e-aedebug PRIVATE ${BRISVOL_STATIC_LINK})

@@ -1,0 +1,435 @@
+// brisvol.exe end to end: the real exe under Wine, against Wine's clipboard,
+// real files and real message boxes on a private Xvfb display.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process.h"
+#include "wine_session.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const WineSession* session = nullptr;  // set by main for the whole run
+std::string sessionMissing;            // why there is none
+
+constexpr char kReportTitle[] = "アプリケーション エラー";
+constexpr char kClipboardOpenReport[] =
+    "Exception がモジュール brisvol.exe の XXXXXXXX で発生しました。\r\n"
+    "クリップボードを開くことができません.\r\n";
+
+// Cells as a spreadsheet copies them, and the table brisvol makes of them.
+constexpr char kSheet[] = "Name\tCity\tScore\r\nAda\tLondon\t98\r\n\r\nGrace\t\t100\r\n";
+constexpr char kSheetRows[] =
+    "<tr>\r\n<td>Name</td><td>City</td><td>Score</td>\r\n</tr>\r\n"
+    "<tr>\r\n<td>Ada</td><td>London</td><td>98</td>\r\n</tr>\r\n"
+    "<tr>\r\n<td>Grace</td><td></td><td>100</td>\r\n</tr>\r\n</table>";
+
+// The clipboard text expected, as ClipboardText gives it.
+std::optional<std::string> Text(const std::string& text) { return text; }
+
+std::string SheetTable(const std::string& attributes) {
+  return "<table " + attributes + ">\r\n" + kSheetRows;
+}
+
+// What brisvol's failure report showed.
+struct Report {
+  std::optional<int> exitCode;
+  bool shown = false;
+  std::string flags;  // "icon task-modal" for the stop-icon task-modal box
+  std::string text;   // the box's text, its address as XXXXXXXX
+  std::uint32_t address = 0;
+};
+
+// Wine's own note on stderr when the system's filter runs; not the program's.
+std::string WithoutWineDebuggerNote(const std::string& error) {
+  static const std::regex note("wine: Unhandled exception 0x[0-9a-f]+ in thread [0-9a-f]+ at "
+                               "address [0-9A-F]+ \\(thread [0-9a-f]+\\), starting debugger\\.\\.\\.\n");
+  return std::regex_replace(error, note, "");
+}
+
+class WindowsRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (session == nullptr) GTEST_SKIP() << sessionMissing;
+    ASSERT_EQ(session->Problem(), "");
+    ASSERT_TRUE(fs::exists(session->WindowsBuild() / "brisvol.exe"))
+        << "build the Windows preset first";
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = session->DriveC() / "t" / name;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+
+  const fs::path& Dir() const { return dir_; }
+
+  // A copy of brisvol.exe in `directory`; its Windows path.
+  std::string PlaceExe(const fs::path& directory) {
+    fs::create_directories(directory);
+    fs::copy_file(session->WindowsBuild() / "brisvol.exe", directory / "brisvol.exe",
+                  fs::copy_options::overwrite_existing);
+    return session->WindowsPath(directory / "brisvol.exe");
+  }
+
+  Ran Helper(const std::vector<std::string>& arguments, const std::string& locale = kWestern) {
+    return session->Run((session->WindowsBuild() / "brisvol-e2e-helper.exe").string(), arguments,
+                        locale, dir_, "helper");
+  }
+
+  void PutOnClipboard(const std::string& bytes) {
+    WriteFileBytes(dir_ / "clipboard.in", bytes);
+    ASSERT_EQ(Helper({"set-text", session->WindowsPath(dir_ / "clipboard.in")}).exitCode, 0);
+  }
+
+  // The clipboard's CF_TEXT; nullopt when it holds none.
+  std::optional<std::string> ClipboardText() {
+    Ran ran = Helper({"get-text"});
+    if (ran.exitCode == 3) return std::nullopt;
+    EXPECT_EQ(ran.exitCode, 0) << ran.error;
+    return ran.output;
+  }
+
+  std::vector<unsigned> ClipboardFormats() {
+    Ran ran = Helper({"formats"});
+    EXPECT_EQ(ran.exitCode, 0);
+    std::istringstream numbers(ran.output);
+    std::vector<unsigned> formats;
+    for (unsigned format; numbers >> format;) formats.push_back(format);
+    std::sort(formats.begin(), formats.end());
+    return formats;
+  }
+
+  // Runs brisvol.exe, which must end on its own, silently.
+  std::optional<int> RunBrisvol(const std::string& exe, const std::vector<std::string>& arguments,
+                                const std::string& locale = kWestern) {
+    Ran ran = session->Run(exe, arguments, locale, dir_, "brisvol");
+    EXPECT_EQ(ran.output, "");
+    EXPECT_EQ(ran.error, "");
+    return ran.exitCode;
+  }
+
+  // Runs brisvol.exe, reads the failure report it shows and presses OK.
+  Report RunToReport(const std::string& exe, const std::string& locale) {
+    Streams streams;
+    streams.output = dir_ / "brisvol.out";
+    streams.error = dir_ / "brisvol.err";
+    Process brisvol(session->WineCommand(exe, {}), session->WineEnvironment(locale), dir_,
+                    streams);
+    Streams boxStreams;
+    boxStreams.output = dir_ / "box.out";
+    Process box(session->WineCommand((session->WindowsBuild() / "brisvol-e2e-helper.exe").string(),
+                                     {"box", kReportTitle, "30000"}),
+                session->WineEnvironment(locale), dir_, boxStreams);
+    // The helper ends once it has pressed OK; a brisvol that ends first
+    // showed no box.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!box.Ended() && std::chrono::steady_clock::now() < deadline) {
+      if (brisvol.Ended()) {
+        if (!box.Wait(3s)) box.Kill();
+        break;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    Report report;
+    report.exitCode = brisvol.Wait(30s);
+    report.shown = box.Wait(5s) == 0;
+    std::string seen = ReadFileBytes(boxStreams.output);
+    std::size_t lineEnd = seen.find('\n');
+    if (report.shown && lineEnd != std::string::npos) {
+      report.flags = seen.substr(0, lineEnd);
+      report.text = seen.substr(lineEnd + 1);
+      // The box as seen, for --gtest_output=xml.
+      RecordProperty("report_box", report.text);
+      static const std::regex address("の ([0-9A-F]{8}) で");
+      std::smatch found;
+      if (std::regex_search(report.text, found, address)) {
+        report.address = static_cast<std::uint32_t>(std::stoul(found[1], nullptr, 16));
+        report.text.replace(found.position(1), 8, "XXXXXXXX");
+      }
+    }
+    EXPECT_EQ(ReadFileBytes(streams.output), "");
+    EXPECT_EQ(WithoutWineDebuggerNote(ReadFileBytes(streams.error)), "");
+    return report;
+  }
+
+  // The report as brisvol must show it: the stop-icon task-modal box, the
+  // address an offset inside brisvol.exe, exit code 1.
+  void ExpectReport(const Report& report, const std::string& text) {
+    ASSERT_TRUE(report.shown) << "no report box appeared";
+    EXPECT_EQ(report.flags, "icon task-modal");
+    EXPECT_EQ(report.text, text);
+    EXPECT_GE(report.address, 0x1000u);
+    EXPECT_LT(report.address, 0x400000u) << "an absolute address, not one inside the module";
+    EXPECT_EQ(report.exitCode, 1);
+  }
+
+ private:
+  fs::path dir_;
+};
+
+// A program of the test holding something until released.
+class Holder {
+ public:
+  Holder(const fs::path& directory, const std::vector<std::string>& arguments,
+         const std::string& expected) {
+    Streams streams;
+    streams.pipeInput = true;
+    streams.pipeOutput = true;
+    streams.error = directory / "holder.err";
+    process_ = std::make_unique<Process>(
+        session->WineCommand((session->WindowsBuild() / "brisvol-e2e-helper.exe").string(),
+                             arguments),
+        session->WineEnvironment(kWestern), directory, streams);
+    said_ = process_->ReadLine(30s).value_or("");
+    EXPECT_EQ(said_, expected);
+  }
+  ~Holder() { Release(); }
+
+  // The next thing it says.
+  std::string Next() { return process_->ReadLine(30s).value_or(""); }
+  void Release() {
+    process_->CloseInput();
+    EXPECT_EQ(process_->Wait(10s), 0);
+  }
+
+ private:
+  std::unique_ptr<Process> process_;
+  std::string said_;
+};
+
+TEST_F(WindowsRun, TableReplacesTheCellsAsTheOnlyTextAndOutlivesTheRun) {
+  // A brisvol.ini in the current directory is not the one beside the exe.
+  WriteFileBytes(Dir() / "brisvol.ini", "border=9");
+  std::string exe = PlaceExe(Dir() / "app");
+  PutOnClipboard(kSheet);
+
+  EXPECT_EQ(RunBrisvol(exe, {}), 0);
+
+  EXPECT_EQ(ClipboardText(), Text(SheetTable("")));
+  // CF_TEXT, and what Wine makes of it: CF_OEMTEXT, CF_LOCALE, CF_UNICODETEXT.
+  EXPECT_EQ(ClipboardFormats(), (std::vector<unsigned>{1, 7, 13, 16}));
+}
+
+TEST_F(WindowsRun, AttributeFileBesideTheExeGivesTheStartTag) {
+  std::string exe = PlaceExe(Dir());
+  WriteFileBytes(Dir() / "brisvol.ini", "border=1 \r\nwidth=\"50%\"\n");
+  PutOnClipboard(kSheet);
+
+  EXPECT_EQ(RunBrisvol(exe, {}), 0);
+
+  EXPECT_EQ(ClipboardText(), Text(SheetTable("border=1 width=\"50%\"")));
+}
+
+TEST_F(WindowsRun, ArgumentsAreIgnored) {
+  std::string exe = PlaceExe(Dir());
+  WriteFileBytes(Dir() / "brisvol.ini", "border=1");
+  WriteFileBytes(Dir() / "other.ini", "border=2");
+  PutOnClipboard(kSheet);
+
+  EXPECT_EQ(RunBrisvol(exe, {"/?", "--help", "other.ini", "-attributes=other.ini"}), 0);
+
+  EXPECT_EQ(ClipboardText(), Text(SheetTable("border=1")));
+}
+
+TEST_F(WindowsRun, OnlyABitmapGivesAnEmptyTableAndTheBitmapIsGone) {
+  std::string exe = PlaceExe(Dir());
+  ASSERT_EQ(Helper({"set-bitmap"}).exitCode, 0);
+  std::vector<unsigned> before = ClipboardFormats();
+  ASSERT_TRUE(std::find(before.begin(), before.end(), 2u) != before.end());  // CF_BITMAP
+  ASSERT_EQ(ClipboardText(), std::nullopt);
+
+  EXPECT_EQ(RunBrisvol(exe, {}), 0);
+
+  EXPECT_EQ(ClipboardText(), Text("<table >\r\n</table>"));
+  EXPECT_EQ(ClipboardFormats(), (std::vector<unsigned>{1, 7, 13, 16}));
+}
+
+TEST_F(WindowsRun, CfTextIsReadUpToItsFirstNul) {
+  std::string exe = PlaceExe(Dir());
+  PutOnClipboard(std::string("a\tb\r\n\0c\td\r\n", 11));
+
+  EXPECT_EQ(RunBrisvol(exe, {}), 0);
+
+  EXPECT_EQ(ClipboardText(), Text("<table >\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n</table>"));
+}
+
+// The lead bytes come from the locale Wine gives the process: under code
+// page 932 the byte 0x81 begins a character, so the TAB after it is its
+// second byte and the CR after it in brisvol.ini stays.
+struct LocaleCase {
+  const char* name;
+  const char* locale;
+  const char* codePageAndLocale;  // as GetACP and GetThreadLocale say
+  const char* table;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
+
+class Locales : public WindowsRun, public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(Locales, LeadBytesFollowTheLocaleOfTheProcess) {
+  const LocaleCase& c = GetParam();
+  ASSERT_EQ(Helper({"locale"}, c.locale).output, std::string(c.codePageAndLocale) + "\n");
+  std::string exe = PlaceExe(Dir());
+  WriteFileBytes(Dir() / "brisvol.ini", "id=\x81\r\nx");
+  PutOnClipboard("\x81\tB\r\n");
+
+  EXPECT_EQ(RunBrisvol(exe, {}, c.locale), 0);
+
+  EXPECT_EQ(ClipboardText(), Text(c.table));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, Locales,
+    ::testing::Values(
+        LocaleCase{"cp932", kJapanese, "932 0411",
+                   "<table id=\x81\rx>\r\n<tr>\r\n<td>\x81\tB</td>\r\n</tr>\r\n</table>"},
+        LocaleCase{"cp1252", kWestern, "1252 0409",
+                   "<table id=\x81x>\r\n<tr>\r\n<td>\x81</td><td>B</td>\r\n</tr>\r\n</table>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ClipboardHeld : public WindowsRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClipboardHeld, AtTheReadIsReportedAndChangesNothing) {
+  std::string exe = PlaceExe(Dir());
+  PutOnClipboard(kSheet);
+  Report report;
+  {
+    Holder holder(Dir(), {"hold-clipboard"}, "held");
+    report = RunToReport(exe, GetParam());
+  }
+  ExpectReport(report, kClipboardOpenReport);
+  EXPECT_EQ(ClipboardText(), Text(kSheet));
+}
+
+TEST_P(ClipboardHeld, AtTheWriteIsReportedAndKeepsTheCells) {
+  std::string exe = PlaceExe(Dir());
+  // Cells enough that building the table takes longer than the holder needs
+  // to take the clipboard once brisvol has read it.
+  std::string cells;
+  for (int row = 0; row < 40000; ++row)
+    cells += "cell-a\tcell-b\tcell-c\tcell-d\tcell-e\tcell-f\tcell-g\tcell-h\tcell-i\r\n";
+  PutOnClipboard(cells);
+  Report report;
+  {
+    // Takes the clipboard as soon as brisvol's window has had it open once.
+    Holder holder(Dir(), {"hold-after-read", "BrisvolApplication"}, "armed");
+    report = RunToReport(exe, GetParam());
+  }
+  ExpectReport(report, kClipboardOpenReport);
+  EXPECT_EQ(ClipboardText(), Text(cells));
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, ClipboardHeld, ::testing::Values(kJapanese, kWestern),
+                         [](const auto& info) {
+                           return std::string(info.param) == kJapanese ? "cp932" : "cp1252";
+                         });
+
+// Where the exe lies: names with characters that take two bytes in code page
+// 932 (表 ends in the byte "\"), or that the ANSI code page lacks (é under
+// 932, 表 under 1252), and paths longer than 300 bytes.
+struct PlaceCase {
+  const char* name;
+  const char* locale;
+  std::vector<std::string> directories;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<std::string> LongPath(const std::string& mark) {
+  std::vector<std::string> parts;
+  for (int i = 0; i < 6; ++i) parts.push_back(mark + std::string(48, static_cast<char>('a' + i)));
+  return parts;
+}
+
+class Places : public WindowsRun, public ::testing::WithParamInterface<PlaceCase> {
+ protected:
+  fs::path ExeDirectory() {
+    fs::path directory = Dir();
+    for (const std::string& part : GetParam().directories) directory /= part;
+    return directory;
+  }
+};
+
+TEST_P(Places, AttributeFileBesideTheExeIsFound) {
+  fs::path directory = ExeDirectory();
+  std::string exe = PlaceExe(directory);
+  if (std::string(GetParam().name).starts_with("long")) {
+    ASSERT_GT(exe.size(), 300u);
+  }
+  WriteFileBytes(directory / "brisvol.ini", "border=1");
+  PutOnClipboard("x");
+
+  EXPECT_EQ(RunBrisvol(exe, {}, GetParam().locale), 0);
+
+  EXPECT_EQ(ClipboardText(), Text("<table border=1>\r\n<tr>\r\n<td>x</td>\r\n</tr>\r\n</table>"));
+}
+
+TEST_P(Places, AttributeFileHeldOpenForWritingIsReportedWithItsPath) {
+  fs::path directory = ExeDirectory();
+  std::string exe = PlaceExe(directory);
+  WriteFileBytes(directory / "brisvol.ini", "border=1");
+  std::string ini = session->WindowsPath(directory / "brisvol.ini");
+  PutOnClipboard("x");
+  Report report;
+  {
+    Holder holder(Dir(), {"hold-file", ini}, "held");
+    report = RunToReport(exe, GetParam().locale);
+  }
+  ExpectReport(report, "EFOpenError がモジュール brisvol.exe の XXXXXXXX で発生しました。\r\n"
+                       "ファイル " + ini + " は開けません.\r\n");
+  EXPECT_EQ(ClipboardText(), Text("x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directories, Places,
+    ::testing::Values(PlaceCase{"plain_cp1252", kWestern, {"app"}},
+                      PlaceCase{"hyo_cp932", kJapanese, {"表x"}},
+                      PlaceCase{"e_acute_cp932", kJapanese, {"café"}},
+                      PlaceCase{"hyo_cp1252", kWestern, {"表"}},
+                      PlaceCase{"long_cp1252", kWestern, LongPath("")},
+                      PlaceCase{"long_cp932", kJapanese, LongPath("表")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string MissingPrograms() {
+  std::string missing;
+  for (const char* program : {"wine", "wineserver", "Xvfb"})
+    if (!FindProgram(program)) missing += std::string(missing.empty() ? "" : ", ") + program;
+  return missing;
+}
+
+}  // namespace
+}  // namespace e2e
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  std::unique_ptr<e2e::WineSession> wine;
+  std::string missing = e2e::MissingPrograms();
+  if (!missing.empty()) {
+    e2e::sessionMissing = "brisvol e2e skipped: " + missing + " not installed";
+    std::printf("%s\n", e2e::sessionMissing.c_str());
+  } else if (!GTEST_FLAG_GET(list_tests)) {
+    char scratch[] = "/tmp/brisvol-e2e-XXXXXX";
+    if (mkdtemp(scratch) == nullptr) return 1;
+    wine = std::make_unique<e2e::WineSession>(BRISVOL_WINDOWS_BUILD, scratch);
+    e2e::session = wine.get();
+  }
+  int result = RUN_ALL_TESTS();
+  e2e::session = nullptr;
+  wine.reset();
+  return result;
+}
