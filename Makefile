@@ -22,10 +22,14 @@ build-windows:
 test: deps build
 	ctest --preset host -j $(JOBS)
 
-demo: build-host
-	@echo "== cells (examples/sheet.txt) through brisvol-pipe, attributes from examples/brisvol.ini =="
-	@build/host/brisvol-pipe --attributes examples/brisvol.ini < examples/sheet.txt
-	@echo
+demo: build-windows
+	@tools/demo.sh
+
+dist: build-windows
+	rm -rf build/dist
+	cmake -E make_directory build/dist/brisvol-1.0.0
+	cmake -E copy build/windows/brisvol.exe examples/brisvol.ini README.md build/dist/brisvol-1.0.0/
+	cd build/dist && cmake -E tar cf ../brisvol-1.0.0.zip --format=zip brisvol-1.0.0
 
 clean:
 	rm -rf build
