@@ -13,7 +13,8 @@ add_executable(brisvol WIN32
   src/win/brisvol.rc)
 target_include_directories(brisvol PRIVATE src)
 target_link_libraries(brisvol PRIVATE brisvol_run)
-target_link_options(brisvol PRIVATE ${BRISVOL_STATIC_LINK} -Wl,--large-address-aware)
+target_link_options(brisvol PRIVATE ${BRISVOL_STATIC_LINK} -Wl,--large-address-aware
+  $<$<CONFIG:Release>:-s>)
 set_property(SOURCE src/win/brisvol.rc APPEND PROPERTY OBJECT_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/src/win/brisvol.manifest)
 
