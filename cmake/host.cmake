@@ -8,3 +8,5 @@ if(BRISVOL_TESTS)
   enable_testing()
   add_subdirectory(tests)
 endif()
+
+add_subdirectory(bench)

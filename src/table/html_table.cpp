@@ -1,5 +1,6 @@
 #include "table/html_table.h"
 
+#include <bit>
 #include <cstring>
 
 #include "table/replace_all.h"
@@ -37,74 +38,190 @@ enum ByteClass : std::uint8_t { kContent, kTab, kCr, kLead };
 
 struct ByteClasses {
   explicit ByteClasses(const LeadBytes& lead) {
-    for (unsigned value = 0x80; value < 256; ++value)
-      if (lead.Contains(static_cast<std::uint8_t>(value))) of[value] = kLead;
+    for (unsigned value = 0x80; value < 256; ++value) {
+      if (lead.Contains(static_cast<std::uint8_t>(value))) {
+        of[value] = kLead;
+        anyLead = true;
+      }
+    }
     of['\t'] = kTab;
     of['\r'] = kCr;
   }
   ByteClass of[256] = {};
+  bool anyLead = false;
 };
+
+static_assert(std::endian::native == std::endian::little, "the word scan reads bytes in order");
+
+std::uint64_t Load8(const std::uint8_t* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// The high bit of every byte of `word` that is zero.
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+
+// The high bit of every byte of `word` that may end the current piece of cell
+// content: TAB and CR.
+std::uint64_t StopBytes(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  return ZeroBytes(word ^ (kOnes * '\t')) | ZeroBytes(word ^ (kOnes * '\r'));
+}
 
 // Counts the bytes of the table text.
 struct Counter {
   std::size_t size = 0;
   void Put(std::string_view text) { size += text.size(); }
+  void Copy8(const std::uint8_t*) {}
+  void Keep(std::size_t count) { size += count; }
 };
 
-// Writes the table text into a buffer of the counted size.
+// Writes the table text into a buffer of the counted size. Content is copied
+// eight bytes at a time and then kept as far as it goes: a store that reaches
+// past the content is overwritten by what follows it, and at least the row's
+// closing text always follows content.
 struct Writer {
   char* at;
   void Put(std::string_view text) {
     std::memcpy(at, text.data(), text.size());
     at += text.size();
   }
+  void Copy8(const std::uint8_t* from) { std::memcpy(at, from, 8); }
+  void Keep(std::size_t count) { at += count; }
 };
+
+// The number of high bits in a word whose bits are all high bits of bytes.
+constexpr std::size_t CountHighBits(std::uint64_t bits) {
+  return static_cast<std::size_t>(((bits >> 7) * 0x0101010101010101u) >> 56);
+}
+
+// The size of the table text when no byte is a lead byte, counted without a
+// branch per cell: every CR LF is then a row separator and every TAB a cell
+// separator, so the size follows from the numbers of TABs, separators and
+// empty rows.
+std::size_t CountWithoutLeadBytes(std::string_view attributes, std::string_view cells) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(cells.data());
+  const std::size_t n = cells.size();
+  auto separatorAt = [&](std::size_t i) { return i + 1 < n && p[i] == '\r' && p[i + 1] == '\n'; };
+
+  std::size_t tabs = 0, separators = 0, adjacent = 0;  // adjacent: a separator right after another
+  std::size_t i = 0;
+  for (; i + 11 <= n; i += 8) {
+    std::uint64_t word = Load8(p + i);
+    std::uint64_t here = ZeroBytes(word ^ (kOnes * '\r')) & ZeroBytes(Load8(p + i + 1) ^ (kOnes * '\n'));
+    std::uint64_t twoOn =
+        ZeroBytes(Load8(p + i + 2) ^ (kOnes * '\r')) & ZeroBytes(Load8(p + i + 3) ^ (kOnes * '\n'));
+    tabs += CountHighBits(ZeroBytes(word ^ (kOnes * '\t')));
+    separators += CountHighBits(here);
+    adjacent += CountHighBits(here & twoOn);
+  }
+  for (; i < n; ++i) {
+    tabs += p[i] == '\t';
+    separators += separatorAt(i);
+    adjacent += separatorAt(i) && separatorAt(i + 2);
+  }
+  const std::size_t emptyRows =
+      (n == 0) + separatorAt(0) + (n >= 2 && separatorAt(n - 2)) + adjacent;
+  const std::size_t rows = separators + 1 - emptyRows;
+  return 18 + attributes.size() + (n - 2 * separators) + 8 * tabs + 24 * rows;
+}
+
+constexpr std::string_view kRowStart = "<tr>\r\n<td>";
+constexpr std::string_view kCellSeparator = "</td><td>";
+constexpr std::string_view kRowEnd = "</td>\r\n</tr>\r\n";
+
+// One non-empty row's cells from `i` on, when no byte is a lead byte: content
+// is copied a word at a time up to the next TAB or CR. Returns where the next
+// row begins (or the end of the text).
+template <class Out>
+std::size_t EmitRowWithoutLeadBytes(const std::uint8_t* p, std::size_t n, std::size_t i, Out& out) {
+  for (;;) {
+    if (i + 8 <= n) {
+      std::uint64_t stops = StopBytes(Load8(p + i));
+      out.Copy8(p + i);
+      if (stops == 0) {
+        out.Keep(8);
+        i += 8;
+        continue;
+      }
+      std::size_t length = static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+      out.Keep(length);
+      i += length;
+    } else {
+      std::size_t from = i;
+      while (i < n && p[i] != '\t' && p[i] != '\r') ++i;
+      out.Put({reinterpret_cast<const char*>(p) + from, i - from});
+      if (i == n) break;
+    }
+    if (p[i] == '\t') {
+      out.Put(kCellSeparator);
+      ++i;
+    } else if (i + 1 < n && p[i + 1] == '\n') {
+      out.Put(kRowEnd);
+      return i + 2;
+    } else {
+      out.Put("\r");  // a lone CR is content
+      ++i;
+    }
+  }
+  out.Put(kRowEnd);
+  return n;
+}
+
+// The same with lead bytes: a TAB or CR right after an odd run of lead bytes
+// completes a character and is content.
+template <class Out>
+std::size_t EmitRowWithLeadBytes(const std::uint8_t* p, std::size_t n, std::size_t i,
+                                 const ByteClasses& classes, Out& out) {
+  std::size_t cell = i;  // start of the content not yet put out
+  auto putCell = [&] { out.Put({reinterpret_cast<const char*>(p) + cell, i - cell}); };
+  for (;;) {
+    while (i < n && classes.of[p[i]] == kContent) ++i;
+    if (i == n) break;
+    ByteClass kind = classes.of[p[i]];
+    if (kind == kLead) {
+      std::size_t run = i;
+      while (i < n && classes.of[p[i]] == kLead) ++i;
+      if ((i - run) % 2 == 1 && i < n && (p[i] == '\t' || p[i] == '\r')) ++i;
+    } else if (kind == kTab) {
+      putCell();
+      out.Put(kCellSeparator);
+      cell = ++i;
+    } else if (i + 1 < n && p[i + 1] == '\n') {
+      putCell();
+      out.Put(kRowEnd);
+      return i + 2;
+    } else {
+      ++i;  // a lone CR is content
+    }
+  }
+  putCell();
+  out.Put(kRowEnd);
+  return n;
+}
 
 template <class Out>
 void EmitTable(std::string_view attributes, std::string_view cells, const ByteClasses& classes,
                Out& out) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(cells.data());
   const std::size_t n = cells.size();
-  auto isSeparator = [&](std::size_t i) { return i + 1 < n && p[i] == '\r' && p[i + 1] == '\n'; };
-
   out.Put("<table ");
   out.Put(attributes);
   out.Put(">\r\n");
   std::size_t i = 0;
   while (i < n) {
-    if (isSeparator(i)) {  // an empty row: nothing stands before its end
+    if (i + 1 < n && p[i] == '\r' && p[i + 1] == '\n') {  // an empty row
       i += 2;
       continue;
     }
-    out.Put("<tr>\r\n<td>");
-    std::size_t cell = i;  // start of the cell bytes not yet put out
-    for (;;) {
-      while (i < n && classes.of[p[i]] == kContent) ++i;
-      if (i == n) {
-        out.Put(cells.substr(cell, i - cell));
-        out.Put("</td>\r\n</tr>\r\n");
-        break;
-      }
-      ByteClass kind = classes.of[p[i]];
-      if (kind == kLead) {
-        std::size_t run = i;
-        while (i < n && classes.of[p[i]] == kLead) ++i;
-        // After an odd run the next byte completes a character: a TAB or CR
-        // there is content.
-        if ((i - run) % 2 == 1 && i < n && (p[i] == '\t' || p[i] == '\r')) ++i;
-      } else if (kind == kTab) {
-        out.Put(cells.substr(cell, i - cell));
-        out.Put("</td><td>");
-        cell = ++i;
-      } else if (isSeparator(i)) {
-        out.Put(cells.substr(cell, i - cell));
-        out.Put("</td>\r\n</tr>\r\n");
-        i += 2;
-        break;
-      } else {
-        ++i;  // a lone CR is content
-      }
-    }
+    out.Put(kRowStart);
+    i = classes.anyLead ? EmitRowWithLeadBytes(p, n, i, classes, out)
+                        : EmitRowWithoutLeadBytes(p, n, i, out);
   }
   out.Put("</table>");
 }
@@ -113,7 +230,10 @@ std::string BuildByScan(std::string_view attributes, std::string_view cells,
                         const LeadBytes& lead) {
   const ByteClasses classes(lead);
   Counter counter;
-  EmitTable(attributes, cells, classes, counter);
+  if (lead.Empty())
+    counter.size = CountWithoutLeadBytes(attributes, cells);
+  else
+    EmitTable(attributes, cells, classes, counter);
   std::string table;
   auto fill = [&](char* buffer, std::size_t size) {
     Writer writer{buffer};
