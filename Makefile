@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build build-host build-windows test demo dist bench fuzz clean
+.PHONY: all deps build build-host build-windows build-sanitize build-fuzz test demo dist bench fuzz clean
 
 all: build
 
@@ -19,8 +19,28 @@ build-windows:
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(JOBS)
 
-test: deps build
+build-sanitize:
+	cmake --preset sanitize >/dev/null
+	cmake --build --preset sanitize -j $(JOBS)
+
+build-fuzz:
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+# The tests: unit, simulated-system and process tests, the end-to-end tests
+# under Wine, and the unit tests again under the sanitizers.
+test: deps build build-sanitize
 	ctest --preset host -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
+
+# Speed and memory, printed as ratios against baselines measured in the same run.
+bench: deps build
+	build/host/bench/table_bench
+	tools/pipe-memory.sh
+
+# Each fuzzer for FUZZ_SECONDS, from the seed corpus in fuzz/corpus.
+fuzz: deps build-fuzz
+	tools/fuzz.sh $(FUZZ_SECONDS)
 
 demo: build-windows
 	@tools/demo.sh

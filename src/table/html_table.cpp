@@ -44,8 +44,8 @@ struct ByteClasses {
         anyLead = true;
       }
     }
-    of['\t'] = kTab;
-    of['\r'] = kCr;
+    of[std::uint8_t{'\t'}] = kTab;
+    of[std::uint8_t{'\r'}] = kCr;
   }
   ByteClass of[256] = {};
   bool anyLead = false;

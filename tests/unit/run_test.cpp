@@ -311,7 +311,16 @@ INSTANTIATE_TEST_SUITE_P(Run, Locales,
                                          LocaleCase{0x0412, "949", 949, 949},
                                          LocaleCase{0x0419, "1251", 1251, 0},
                                          LocaleCase{0x0439, "0", 932, 932},
-                                         LocaleCase{0x0411, "x", 936, 936}));
+                                         LocaleCase{0x0411, "x", 936, 936}),
+                         [](const auto& info) {
+                           char name[64];
+                           std::snprintf(name, sizeof name, "Locale%04X_%s_Acp%u",
+                                         info.param.threadLocale,
+                                         info.param.localeCodePage == "x" ? "NaN"
+                                                                          : info.param.localeCodePage.c_str(),
+                                         info.param.ansiCodePage);
+                           return std::string(name);
+                         });
 
 }  // namespace
 }  // namespace brisvol
