@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,7 @@ Process::Process(const std::vector<std::string>& argv, const Environment& enviro
 
   pid_ = fork();
   if (pid_ == 0) {
+    if (streams.dieWithParent) prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);

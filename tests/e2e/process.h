@@ -27,6 +27,7 @@ struct Streams {
   bool pipeInput = false;   // the caller writes the child's stdin
   bool pipeOutput = false;  // the caller reads the child's stdout
   int extraFd = -1;         // passed on as the child's fd 3
+  bool dieWithParent = true;  // killed when the test program ends, however
 };
 
 class Process {

@@ -40,6 +40,7 @@ WineSession::WineSession(std::filesystem::path windowsBuild, std::filesystem::pa
 }
 
 WineSession::~WineSession() {
+  watchdog_.reset();
   if (wineserver_) {
     // Ends the prefix's own processes (explorer, services), then the server.
     RunToEnd({"wineserver", "-k"}, WineEnvironment(kWestern), scratch_, {}, 30s);
@@ -83,12 +84,30 @@ bool WineSession::Setup(const std::string& what, const std::vector<std::string>&
   return false;
 }
 
+// Xvfb and every Windows program die with the test program. The prefix's
+// wineserver and its own processes (explorer, services) do not: when the
+// test program is gone without its teardown (killed after a time limit),
+// this shell ends them through the server and removes the scratch
+// directory.
+void WineSession::StartWatchdog() {
+  Streams streams;
+  streams.dieWithParent = false;
+  watchdog_ = std::make_unique<Process>(
+      std::vector<std::string>{
+          "setsid", "sh", "-c",
+          "while kill -0 \"$0\" 2>/dev/null; do sleep 1; done; wineserver -k; rm -rf \"$1\"",
+          std::to_string(getpid()), scratch_.string()},
+      WineEnvironment(kWestern), "/", streams);
+}
+
 bool WineSession::MakePrefix() {
   std::filesystem::create_directories(prefix_);
   Streams streams;
   streams.error = scratch_ / "wineserver.log";
+  streams.dieWithParent = false;
   wineserver_ = std::make_unique<Process>(std::vector<std::string>{"wineserver", "-f", "-p"},
                                           WineEnvironment(kWestern), scratch_, streams);
+  StartWatchdog();
   const std::string debugger =
       WindowsPath(windowsBuild_ / "brisvol-e2e-aedebug.exe") + " -p %ld -e %ld";
   return Setup("wineboot", {"wine", "wineboot", "--init"}, 180s) &&

@@ -53,6 +53,7 @@ class WineSession {
 
  private:
   bool StartDisplay();
+  void StartWatchdog();
   bool MakePrefix();
   bool Setup(const std::string& what, const std::vector<std::string>& command,
              std::chrono::seconds limit);
@@ -64,6 +65,7 @@ class WineSession {
   std::string problem_;
   std::unique_ptr<Process> xvfb_;
   std::unique_ptr<Process> wineserver_;
+  std::unique_ptr<Process> watchdog_;
 };
 
 }  // namespace e2e
