@@ -159,8 +159,17 @@ TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
   }
 }
 
+TEST(BuildHtmlTable, EveryByteValueAgreesWithTheLiteralModel) {
+  std::string all;
+  for (int value = 0; value < 256; ++value) all += static_cast<char>(value);
+  for (const std::string& cells : {all, all + all, std::string(all.rbegin(), all.rend())}) {
+    for (const LeadBytes& lead : {kSingleByte, kCp932, *LeadBytes::OfKnownCodePage(1361)})
+      EXPECT_EQ(BuildHtmlTable("", cells, lead), model::BuildHtmlTable("", cells, lead));
+  }
+}
+
 TEST(BuildHtmlTable, LargeDegenerateInputsStayExact) {
-  const std::string tabs(1'000'000, '\t');
+  const std::string tabs(10'000'000, '\t');
   std::string table = BuildHtmlTable("", tabs, kSingleByte);
   EXPECT_EQ(table.size(), 7 + 3 + 10 + 9 * tabs.size() + 14 + 8);
 
