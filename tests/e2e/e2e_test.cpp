@@ -267,6 +267,18 @@ TEST_F(WindowsRun, CfTextIsReadUpToItsFirstNul) {
   EXPECT_EQ(ClipboardText(), Text("<table >\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n</table>"));
 }
 
+TEST_F(WindowsRun, AttributeFileOf2GiBEndsInTheOutOfMemoryReport) {
+  std::string exe = PlaceExe(Dir());
+  WriteFileBytes(Dir() / "brisvol.ini", "border=1");
+  fs::resize_file(Dir() / "brisvol.ini", std::uintmax_t{1} << 31);  // sparse
+  PutOnClipboard(kSheet);
+
+  ExpectReport(RunToReport(exe, kWestern),
+               "EOutOfMemory がモジュール brisvol.exe の XXXXXXXX で発生しました。\r\n"
+               "メモリが足りません.\r\n");
+  EXPECT_EQ(ClipboardText(), Text(kSheet));
+}
+
 // The lead bytes come from the locale Wine gives the process: under code
 // page 932 the byte 0x81 begins a character, so the TAB after it is its
 // second byte and the CR after it in brisvol.ini stays.
