@@ -17,6 +17,8 @@ struct FlattenCase {
   std::string attributes;
 };
 
+void PrintTo(const FlattenCase& c, std::ostream* os) { *os << testing::PrintToString(c.content); }
+
 class FlattenCases : public testing::TestWithParam<FlattenCase> {};
 
 TEST_P(FlattenCases, LineBreaksGoAndNothingElseChanges) {
@@ -48,6 +50,8 @@ struct DirectoryCase {
   std::size_t under932;
   std::size_t singleByte;
 };
+
+void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << testing::PrintToString(c.path); }
 
 class DirectoryCases : public testing::TestWithParam<DirectoryCase> {};
 

@@ -20,6 +20,8 @@ struct TableCase {
   std::string table;
 };
 
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+
 // The table of cases the table text is defined by.
 const TableCase kCases[] = {
     {"EmptyCellText", "border=1", "", "<table border=1>\r\n</table>"},
@@ -83,6 +85,8 @@ struct Cp932Case {
   std::string tableUnder932;
   std::string tableSingleByte;
 };
+
+void PrintTo(const Cp932Case& c, std::ostream* os) { *os << c.name; }
 
 const Cp932Case kCp932Cases[] = {
     {"LeadByteBeforeTabKeepsIt", "A\x82\tB", "<table >\r\n<tr>\r\n<td>A\x82\tB</td>\r\n</tr>\r\n</table>",

@@ -134,6 +134,8 @@ struct FailureCase {
   Afterwards clipboard;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kModule = " がモジュール brisvol.exe の XXXXXXXX で発生しました。\r\n";
 
 const FailureCase kFailureCases[] = {
@@ -285,6 +287,8 @@ struct LocaleCase {
   unsigned ansiCodePage;
   unsigned expectedCodePage;  // 0: the empty set
 };
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << std::hex << c.threadLocale; }
 
 class Locales : public testing::TestWithParam<LocaleCase> {};
 
