@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 #include "table/replace_all.h"
 
@@ -74,7 +75,7 @@ std::uint64_t StopBytes(std::uint64_t word) {
 
 // Counts the bytes of the table text.
 struct Counter {
-  std::size_t size = 0;
+  std::uint64_t size = 0;  // wider than size_t on 32-bit Windows, where it may not fit
   void Put(std::string_view text) { size += text.size(); }
   void Copy8(const std::uint8_t*) {}
   void Keep(std::size_t count) { size += count; }
@@ -103,13 +104,13 @@ constexpr std::size_t CountHighBits(std::uint64_t bits) {
 // branch per cell: every CR LF is then a row separator and every TAB a cell
 // separator, so the size follows from the numbers of TABs, separators and
 // empty rows.
-std::size_t CountWithoutLeadBytes(std::string_view attributes, std::string_view cells) {
+std::uint64_t CountWithoutLeadBytes(std::string_view attributes, std::string_view cells) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   const auto* p = reinterpret_cast<const std::uint8_t*>(cells.data());
   const std::size_t n = cells.size();
   auto separatorAt = [&](std::size_t i) { return i + 1 < n && p[i] == '\r' && p[i + 1] == '\n'; };
 
-  std::size_t tabs = 0, separators = 0, adjacent = 0;  // adjacent: a separator right after another
+  std::uint64_t tabs = 0, separators = 0, adjacent = 0;  // adjacent: a separator right after another
   std::size_t i = 0;
   for (; i + 11 <= n; i += 8) {
     std::uint64_t word = Load8(p + i);
@@ -125,9 +126,9 @@ std::size_t CountWithoutLeadBytes(std::string_view attributes, std::string_view 
     separators += separatorAt(i);
     adjacent += separatorAt(i) && separatorAt(i + 2);
   }
-  const std::size_t emptyRows =
+  const std::uint64_t emptyRows =
       (n == 0) + separatorAt(0) + (n >= 2 && separatorAt(n - 2)) + adjacent;
-  const std::size_t rows = separators + 1 - emptyRows;
+  const std::uint64_t rows = separators + 1 - emptyRows;
   return 18 + attributes.size() + (n - 2 * separators) + 8 * tabs + 24 * rows;
 }
 
@@ -235,17 +236,19 @@ std::string BuildByScan(std::string_view attributes, std::string_view cells,
   else
     EmitTable(attributes, cells, classes, counter);
   std::string table;
-  auto fill = [&](char* buffer, std::size_t size) {
+  if (counter.size > table.max_size()) throw std::length_error("the table text does not fit in memory");
+  const auto size = static_cast<std::size_t>(counter.size);
+  auto fill = [&](char* buffer, std::size_t length) {
     Writer writer{buffer};
     EmitTable(attributes, cells, classes, writer);
-    return size;
+    return length;
   };
 #if defined(__cpp_lib_string_resize_and_overwrite)
-  table.resize_and_overwrite(counter.size, fill);
-  table.resize(counter.size);  // GCC 12's library leaves the size at the capacity
+  table.resize_and_overwrite(size, fill);
+  table.resize(size);  // GCC 12's library leaves the size at the capacity
 #else
-  table.resize(counter.size);
-  fill(table.data(), counter.size);
+  table.resize(size);
+  fill(table.data(), size);
 #endif
   return table;
 }

@@ -12,7 +12,8 @@ namespace brisvol {
 // every non-empty row of `cells` (rows end at CR LF, cells at TAB)
 // "<tr>\r\n<td>" + cells joined by "</td><td>" + "</td>\r\n</tr>\r\n", then
 // "</table>". A TAB or CR LF on the second byte of a double-byte character is
-// cell content. Nothing is escaped.
+// cell content. Nothing is escaped. Throws std::length_error (or
+// std::bad_alloc) when the table text does not fit in memory.
 std::string BuildHtmlTable(std::string_view attributes, std::string_view cells,
                            const LeadBytes& lead);
 
