@@ -42,7 +42,7 @@ bench: deps build
 fuzz: deps build-fuzz
 	tools/fuzz.sh $(FUZZ_SECONDS)
 
-demo: build-windows
+demo: deps build-windows
 	@tools/demo.sh
 
 dist: build-windows
