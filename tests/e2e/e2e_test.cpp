@@ -194,8 +194,7 @@ class Holder {
         session->WineCommand((session->WindowsBuild() / "brisvol-e2e-helper.exe").string(),
                              arguments),
         session->WineEnvironment(kWestern), directory, streams);
-    said_ = process_->ReadLine(30s).value_or("");
-    EXPECT_EQ(said_, expected);
+    EXPECT_EQ(Next(), expected);
   }
   ~Holder() { Release(); }
 
@@ -208,7 +207,6 @@ class Holder {
 
  private:
   std::unique_ptr<Process> process_;
-  std::string said_;
 };
 
 TEST_F(WindowsRun, TableReplacesTheCellsAsTheOnlyTextAndOutlivesTheRun) {
@@ -341,6 +339,7 @@ TEST_P(ClipboardHeld, AtTheWriteIsReportedAndKeepsTheCells) {
     // Takes the clipboard as soon as brisvol's window has had it open once.
     Holder holder(Dir(), {"hold-after-read", "BrisvolApplication"}, "armed");
     report = RunToReport(exe, GetParam());
+    EXPECT_EQ(holder.Next(), "held") << "the holder never took the clipboard after the read";
   }
   ExpectReport(report, kClipboardOpenReport);
   EXPECT_EQ(ClipboardText(), Text(cells));
