@@ -4,33 +4,18 @@
 
 #include "run/attribute_file.h"
 #include "run/failure.h"
+#include "scoped.h"
 
 namespace brisvol {
 namespace {
-
-// The window made for one open when the application window is missing.
-class UtilityWindow {
- public:
-  UtilityWindow(System& system, bool wanted)
-      : system_(system), handle_(wanted ? system.CreateUtilityWindow() : nullptr) {}
-  ~UtilityWindow() {
-    if (handle_ != nullptr) system_.DestroyWindow(handle_);
-  }
-  UtilityWindow(const UtilityWindow&) = delete;
-  UtilityWindow& operator=(const UtilityWindow&) = delete;
-  WindowHandle Handle() const { return handle_; }
-
- private:
-  System& system_;
-  WindowHandle handle_;
-};
 
 // The clipboard, open in the owner's name for the lifetime of this object.
 class OpenedClipboard {
  public:
   OpenedClipboard(System& system, WindowHandle appWindow)
-      : system_(system), utility_(system, appWindow == nullptr) {
-    WindowHandle owner = appWindow != nullptr ? appWindow : utility_.Handle();
+      : system_(system),
+        utility_(system, appWindow == nullptr ? system.CreateUtilityWindow() : nullptr) {
+    WindowHandle owner = appWindow != nullptr ? appWindow : utility_.Get();
     if (owner == nullptr || !system.OpenClipboard(owner))
       Raise(Exception(LoadTextString(system, Text::kClipboardOpen)));
   }
@@ -40,7 +25,7 @@ class OpenedClipboard {
 
  private:
   System& system_;
-  UtilityWindow utility_;  // destroyed after the clipboard is closed
+  ScopedWindow utility_;  // made when the application window is missing; destroyed after the close
 };
 
 // A block locked for the lifetime of this object; unlocked whatever the lock
@@ -60,24 +45,6 @@ class LockedBlock {
   char* data_;
 };
 
-// A block the process owns until it is handed to the clipboard; freed if it
-// never was.
-class OwnedBlock {
- public:
-  OwnedBlock(System& system, MemoryBlock block) : system_(system), block_(block) {}
-  ~OwnedBlock() {
-    if (block_ != nullptr) system_.GlobalFree(block_);
-  }
-  OwnedBlock(const OwnedBlock&) = delete;
-  OwnedBlock& operator=(const OwnedBlock&) = delete;
-  MemoryBlock Handle() const { return block_; }
-  void HandOver() { block_ = nullptr; }
-
- private:
-  System& system_;
-  MemoryBlock block_;
-};
-
 }  // namespace
 
 std::string ReadClipboardText(System& system, WindowHandle owner) {
@@ -95,14 +62,14 @@ std::string ReadClipboardText(System& system, WindowHandle owner) {
 void WriteClipboardText(System& system, WindowHandle owner, std::string_view text) {
   const std::size_t size = text.size() + 1;
   OpenedClipboard clipboard(system, owner);
-  OwnedBlock block(system, system.GlobalAlloc(kGmemMoveable | kGmemDdeshare, size));
-  if (block.Handle() == nullptr) RaiseOutOfMemory();
-  LockedBlock locked(system, block.Handle());
+  ScopedBlock block(system, system.GlobalAlloc(kGmemMoveable | kGmemDdeshare, size));
+  if (block.Get() == nullptr) RaiseOutOfMemory();
+  LockedBlock locked(system, block.Get());
   if (locked.Data() == nullptr) RaiseOutOfMemory();
   std::memcpy(locked.Data(), text.data(), text.size());
   locked.Data()[text.size()] = '\0';
   system.EmptyClipboard();
-  if (system.SetClipboardData(kCfText, block.Handle()) == nullptr)
+  if (system.SetClipboardData(kCfText, block.Get()) == nullptr)
     Raise(Exception(LoadTextString(system, Text::kClipboardSet)));
   block.HandOver();
 }

@@ -4,29 +4,13 @@
 #include <iterator>
 
 #include "run/failure.h"
+#include "scoped.h"
 #include "table/attribute_text.h"
 
 namespace brisvol {
 namespace {
 
 constexpr std::uint64_t kLargestFile = 0x7FFFFFFF;
-
-// An open file, closed when it goes out of scope.
-class OpenFile {
- public:
-  OpenFile(System& system, FileHandle handle) : system_(system), handle_(handle) {}
-  ~OpenFile() {
-    if (handle_ != nullptr) system_.CloseHandle(handle_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  FileHandle Handle() const { return handle_; }
-
- private:
-  System& system_;
-  FileHandle handle_;
-};
 
 std::string ReadWhole(System& system, FileHandle file, const std::u16string& path) {
   std::optional<std::uint64_t> size = system.FileSize(file);
@@ -53,10 +37,10 @@ std::string LoadTableAttributes(System& system, const LeadBytes& lead) {
   path.resize(WideDirectoryLength(path));
   path += kAttributeFileName;
   if (system.FindEntry(path) != EntryKind::kFile) return {};
-  OpenFile file(system, system.OpenForReading(path));
-  if (file.Handle() == nullptr)
+  ScopedFile file(system, system.OpenForReading(path));
+  if (file.Get() == nullptr)
     Raise(EFOpenError(FillMessage(LoadTextString(system, Text::kFileOpen), path)));
-  return FlattenAttributeText(ReadWhole(system, file.Handle(), path), lead);
+  return FlattenAttributeText(ReadWhole(system, file.Get(), path), lead);
 }
 
 }  // namespace brisvol

@@ -9,6 +9,7 @@
 #include "run/failure.h"
 #include "run/locale.h"
 #include "run/report.h"
+#include "scoped.h"
 #include "table/html_table.h"
 
 namespace brisvol {
@@ -25,13 +26,13 @@ class Application final : public FailureHandler {
         outOfMemory_(LoadTextString(system, Text::kOutOfMemory)),
         lead_(LeadBytesOfThreadLocale(system)),
         windowClass_(system),
-        window_(system) {}
+        window_(system, system.CreateAppWindow()) {}
 
   void Offer(const Exception& failure) override { OfferToSystem(system_, failure.Address()); }
   const EOutOfMemory& PreparedOutOfMemory() const override { return outOfMemory_; }
 
   const LeadBytes& Lead() const { return lead_; }
-  WindowHandle Window() const { return window_.handle; }
+  WindowHandle Window() const { return window_.Get(); }
 
  private:
   struct Installation {
@@ -46,23 +47,12 @@ class Application final : public FailureHandler {
     ~WindowClass() { system.UnregisterAppClass(); }
     System& system;
   };
-  // A window that could not be made is no failure: the clipboard then makes
-  // do without it.
-  struct AppWindow {
-    explicit AppWindow(System& system) : system(system), handle(system.CreateAppWindow()) {}
-    ~AppWindow() {
-      if (handle != nullptr) system.DestroyWindow(handle);
-    }
-    System& system;
-    WindowHandle handle;
-  };
-
   System& system_;
   Installation installed_;
   EOutOfMemory outOfMemory_;
   LeadBytes lead_;
   WindowClass windowClass_;
-  AppWindow window_;
+  ScopedWindow window_;  // missing when it could not be made: the clipboard then does without
 };
 
 void Convert(System& system, const Application& app) {
