@@ -1,10 +1,13 @@
 // brisvol.exe end to end: the real exe under Wine, against Wine's clipboard,
 // real files and real message boxes on a private Xvfb display.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -230,6 +233,22 @@ TEST_F(WindowsRun, AttributeFileBesideTheExeGivesTheStartTag) {
   EXPECT_EQ(RunBrisvol(exe, {}), 0);
 
   EXPECT_EQ(ClipboardText(), Text(SheetTable("border=1 width=\"50%\"")));
+}
+
+TEST_F(WindowsRun, AttributeFileIsReadWhateverItsTimeStamp) {
+  std::string exe = PlaceExe(Dir());
+  PutOnClipboard(kSheet);
+  // The Unix epoch, a time before 1980 as archives leave it, and one after 2107.
+  for (std::time_t stamp : {std::time_t{0}, std::time_t{7258118400}}) {
+    WriteFileBytes(Dir() / "brisvol.ini", "border=1");
+    const struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (Dir() / "brisvol.ini").c_str(), times, 0), 0);
+
+    EXPECT_EQ(RunBrisvol(exe, {}), 0) << stamp;
+
+    EXPECT_EQ(ClipboardText(), Text(SheetTable("border=1"))) << stamp;
+    PutOnClipboard(kSheet);
+  }
 }
 
 TEST_F(WindowsRun, ArgumentsAreIgnored) {
