@@ -1,6 +1,8 @@
 // How fast the table builder is against the floor of writing its output once
 // (a memcpy of the output's size) and against the literal step-by-step form,
 // measured in the same run, with the builder's peak allocation.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -110,7 +112,7 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead) 
               static_cast<long>(peak) - static_cast<long>(outputSize));
 }
 
-void MeasureLinearity() {
+void MeasureLinearity(const char* memory) {
   const std::string big = brisvol::bench::Sheet(1'000'000);
   const LeadBytes none;
   auto perByte = [&](std::size_t size) {
@@ -120,8 +122,8 @@ void MeasureLinearity() {
   };
   double small = perByte(1 << 20);
   double large = perByte(64 << 20);
-  std::printf("sheet   time per input byte: %.3f ns at 1 MB, %.3f ns at 64 MB, ratio 64MB/1MB %.2f\n",
-              small, large, large / small);
+  std::printf("sheet  time per input byte, %s: %.3f ns at 1 MB, %.3f ns at 64 MB, ratio 64MB/1MB %.2f\n",
+              memory, small, large, large / small);
 }
 
 }  // namespace
@@ -136,6 +138,11 @@ int main() {
   Measure("tall", corpus::Tall(10'000'000), none);
   Measure("blank", corpus::Blank(10'000'000), none);
   Measure("cp932", corpus::Cp932Sheet(1'000'000), *LeadBytes::OfKnownCodePage(932));
-  MeasureLinearity();
+  MeasureLinearity("output in fresh memory at 64 MB (as in a run)");
+  // The allocator keeps what was freed from here on, so that the output at
+  // 64 MB lands in memory already touched, as the output at 1 MB does.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  MeasureLinearity("output in reused memory at both sizes");
   return 0;
 }
