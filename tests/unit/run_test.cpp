@@ -328,3 +328,83 @@ INSTANTIATE_TEST_SUITE_P(Run, Locales,
 
 }  // namespace
 }  // namespace brisvol
+
+namespace brisvol {
+namespace {
+
+// The class and message a report may name, as its text shows them.
+const std::string kKnownFailures[] = {
+    "EFOpenError" + kModule + "ファイル C:\\Tools\\brisvol\\brisvol.ini は開けません.\r\n",
+    "EReadError" + kModule + "ファイル C:\\Tools\\brisvol\\brisvol.ini を読み込めません.\r\n",
+    "Exception" + kModule + "クリップボードを開くことができません.\r\n",
+    "Exception" + kModule + "クリップボードにテキストを設定できません.\r\n",
+    "EOutOfMemory" + kModule + "メモリが足りません.\r\n",
+};
+
+// Every call the run makes, failing in turn, one at a time: the run ends in
+// its report or completes, releases everything exactly once, and the
+// clipboard holds either its earlier contents or the whole table.
+TEST(EveryCall, FailingInTurnEndsCleanly) {
+  auto setUp = [](SimSystem& system) {
+    system.files[kIni] = {.content = "border=1\r\n"};
+    system.PutClipboardText(kCells + '\0');
+  };
+  SimSystem normal;
+  setUp(normal);
+  ASSERT_EQ(RunConversion(normal), 0);
+
+  std::map<std::string, int> seen;
+  for (const std::string& call : normal.calls) {
+    const int occurrence = ++seen[call];
+    SCOPED_TRACE(call + " #" + std::to_string(occurrence));
+    SimSystem system;
+    setUp(system);
+    system.Fail(call, occurrence);
+    const int exitCode = RunConversion(system);
+
+    EXPECT_EQ(system.Problems(), std::vector<std::string>{});
+    const std::optional<std::string> text = system.ClipboardText();
+    if (exitCode == 0) {
+      EXPECT_TRUE(system.boxes.empty());
+      ASSERT_TRUE(text.has_value());
+      EXPECT_EQ(text->substr(0, 7), "<table ");
+      EXPECT_EQ(text->substr(text->size() - 8), "</table>");
+    } else if (exitCode == 1) {
+      ASSERT_EQ(system.boxes.size(), 1u);
+      std::string report = std::regex_replace(Utf8(system.boxes[0].text),
+                                              std::regex("の [0-9A-F]{8} で"), "の XXXXXXXX で");
+      EXPECT_NE(std::find(std::begin(kKnownFailures), std::end(kKnownFailures), report),
+                std::end(kKnownFailures))
+          << report;
+      if (call == "SetClipboardData")
+        EXPECT_EQ(system.Clipboard(), (std::map<unsigned, std::string>{}));
+      else
+        EXPECT_EQ(text, kCells);
+    } else {
+      EXPECT_EQ(exitCode, 217);
+      ASSERT_EQ(system.boxes.size(), 1u);
+      EXPECT_EQ(system.boxes[0].title, u"Error");
+      EXPECT_EQ(text, kCells);
+    }
+  }
+}
+
+// The same for the calls of the report itself, in a run that fails: a
+// resource, the module's name or the box failing still ends in exit code 1.
+TEST(EveryCall, OfTheReportFailingInTurnStillEndsWithExitCode1) {
+  for (const char* call : {"LoadString", "VirtualQuery", "GetModuleFileNameW", "MessageBoxW",
+                           "UnhandledExceptionFilter"}) {
+    SCOPED_TRACE(call);
+    SimSystem system;
+    system.PutClipboardText(kCells + '\0');
+    system.Fail("OpenClipboard");
+    system.Fail(call, 0);
+    EXPECT_EQ(RunConversion(system), 1);
+    EXPECT_EQ(system.boxes.size(), 1u);
+    EXPECT_EQ(system.ClipboardText(), kCells);
+    EXPECT_EQ(system.Problems(), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace brisvol
