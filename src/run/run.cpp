@@ -47,6 +47,7 @@ class Application final : public FailureHandler {
     ~WindowClass() { system.UnregisterAppClass(); }
     System& system;
   };
+
   System& system_;
   Installation installed_;
   EOutOfMemory outOfMemory_;
