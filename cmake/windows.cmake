@@ -21,7 +21,10 @@ set_property(SOURCE src/win/brisvol.rc APPEND PROPERTY OBJECT_DEPENDS
 # The Windows programs of the end-to-end tests (tests/e2e).
 add_executable(brisvol-e2e-helper tests/e2e/helper.cpp)
 target_compile_options(brisvol-e2e-helper PRIVATE -municode)
-target_link_options(brisvol-e2e-helper PRIVATE ${BRISVOL_STATIC_LINK} -municode)
+# Large-address-aware like brisvol.exe, so that it can set and read clipboards
+# of a gigabyte and more.
+target_link_options(brisvol-e2e-helper PRIVATE ${BRISVOL_STATIC_LINK} -municode
+  -Wl,--large-address-aware)
 
 add_executable(brisvol-e2e-aedebug WIN32 tests/e2e/aedebug.cpp)
 target_link_options(brisvol-e2e-aedebug PRIVATE ${BRISVOL_STATIC_LINK})

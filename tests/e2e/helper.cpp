@@ -18,14 +18,40 @@
 //                        and a line break, then the box's text as UTF-8, and
 //                        presses OK; exit code 2 when no box came
 //   locale               prints the ANSI code page and the thread locale
+//   set-file FILE        as set-text, reading the file straight into the
+//                        clipboard's block: clipboards of a gigabyte fit
+//   digest               the length and FNV-1a hash of the clipboard's CF_TEXT
+//                        up to its first NUL (digest.h); exit code 3 when none
+//   hold-randomly SEED COUNT MS  says "started", then COUNT times waits up to
+//                        MS ms, opens the clipboard (skipping the turn when it
+//                        stays taken), keeps it up to MS ms and closes it;
+//                        the waits drawn from SEED. Ends saying "held N"
+//   dismiss-boxes TITLE  until stdin ends: every message box titled TITLE
+//                        that appears is printed as "box N" and a line break,
+//                        then its N bytes of text as UTF-8, and OK is pressed
+//   keep-desktop         keeps a window until stdin ends, and with it Wine's
+//                        desktop process: that process ends a few seconds
+//                        after the last window, and when it starts again it
+//                        empties the clipboard. Says "kept"
+//   pass-through LENGTH  what brisvol.exe does less the conversion: reads
+//                        CF_TEXT up to its NUL into memory, then puts a text
+//                        of LENGTH bytes on the clipboard in its place
 //
 // Exit code 1: the verb could not be done.
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <random>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include "digest.h"
 
 namespace {
 
@@ -244,6 +270,161 @@ int Locale() {
   return 0;
 }
 
+// The file's bytes and a NUL in a new movable block; nullptr when it cannot
+// be read whole.
+HGLOBAL ReadIntoBlock(HANDLE file) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size) || size.QuadPart >= 0x7FFFFFFF) return nullptr;
+  const auto length = static_cast<std::size_t>(size.QuadPart);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 1);
+  if (block == nullptr) return nullptr;
+  char* data = static_cast<char*>(GlobalLock(block));
+  std::size_t at = 0;
+  for (DWORD got = 1; data != nullptr && at < length && got > 0; at += got) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - at, std::size_t{1} << 26));
+    if (!ReadFile(file, data + at, chunk, &got, nullptr)) break;
+  }
+  if (data != nullptr) data[length] = '\0';
+  GlobalUnlock(block);
+  if (data != nullptr && at == length) return block;
+  GlobalFree(block);
+  return nullptr;
+}
+
+int SetFile(const wchar_t* path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kFailed;
+  HGLOBAL block = ReadIntoBlock(file);
+  CloseHandle(file);
+  if (block == nullptr) return kFailed;
+  OwnerWindow owner;
+  Clipboard clipboard(owner.Handle());
+  if (!clipboard.Open()) return GlobalFree(block), kFailed;
+  EmptyClipboard();
+  if (SetClipboardData(CF_TEXT, block) == nullptr) return GlobalFree(block), kFailed;
+  return 0;
+}
+
+int DigestText() {
+  OwnerWindow owner;
+  Clipboard clipboard(owner.Handle());
+  if (!clipboard.Open()) return kFailed;
+  HANDLE block = GetClipboardData(CF_TEXT);
+  if (block == nullptr) return kNoText;
+  const char* data = static_cast<const char*>(GlobalLock(block));
+  if (data == nullptr) return kFailed;
+  std::string_view text(data, GlobalSize(block));
+  e2e::Digest digest;
+  digest.Add(text.substr(0, text.find('\0')));
+  GlobalUnlock(block);
+  Put(digest.Text() + "\n");
+  return 0;
+}
+
+int HoldRandomly(const wchar_t* seed, const wchar_t* count, const wchar_t* milliseconds) {
+  std::minstd_rand random(wcstoul(seed, nullptr, 10));
+  std::uniform_int_distribution<DWORD> wait(0, wcstoul(milliseconds, nullptr, 10));
+  const unsigned long turns = wcstoul(count, nullptr, 10);
+  OwnerWindow owner;
+  Put("started\n");
+  unsigned long held = 0;
+  for (unsigned long turn = 0; turn < turns; ++turn) {
+    Sleep(wait(random));
+    bool open = false;
+    for (int attempt = 0; attempt < 100 && !(open = OpenClipboard(owner.Handle())); ++attempt)
+      Sleep(1);
+    if (!open) continue;
+    ++held;
+    Sleep(wait(random));
+    CloseClipboard();
+  }
+  Put("held " + std::to_string(held) + "\n");
+  return 0;
+}
+
+// The message boxes of a title not dealt with yet, among the top-level windows.
+struct BoxSearch {
+  const wchar_t* title;
+  std::set<HWND> seen;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectNewBox(HWND window, LPARAM context) {
+  auto& search = *reinterpret_cast<BoxSearch*>(context);
+  wchar_t name[256];
+  if (GetClassNameW(window, name, 256) > 0 && std::wstring_view(name) == L"#32770" &&
+      GetWindowTextW(window, name, 256) > 0 && std::wstring_view(name) == search.title &&
+      !search.seen.contains(window))
+    search.found.push_back(window);
+  return TRUE;
+}
+
+int DismissBoxes(const wchar_t* title) {
+  std::atomic<bool> ended = false;
+  std::thread input([&] {
+    AwaitEndOfInput();
+    ended = true;
+  });
+  BoxSearch search{title, {}, {}};
+  while (!ended) {
+    search.found.clear();
+    EnumWindows(CollectNewBox, reinterpret_cast<LPARAM>(&search));
+    for (HWND box : search.found) {
+      HWND text = nullptr;
+      for (int wait = 0; wait < 500 && ((text = GetDlgItem(box, 0xFFFF)) == nullptr ||
+                                        GetWindowTextLengthW(text) == 0);
+           ++wait)
+        Sleep(10);
+      std::string seen = text != nullptr ? Utf8(WindowText(text)) : std::string();
+      Put("box " + std::to_string(seen.size()) + "\n" + seen);
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      search.seen.insert(box);
+    }
+    Sleep(10);
+  }
+  input.join();
+  return 0;
+}
+
+int KeepDesktop() {
+  OwnerWindow window;
+  if (window.Handle() == nullptr) return kFailed;
+  Put("kept\n");
+  AwaitEndOfInput();
+  return 0;
+}
+
+int PassThrough(const wchar_t* length) {
+  const std::size_t size = wcstoul(length, nullptr, 10) + 1;
+  OwnerWindow owner;
+  std::string cells;
+  {
+    if (!OpenClipboard(owner.Handle())) return kFailed;
+    HANDLE block = GetClipboardData(CF_TEXT);
+    const char* data = block != nullptr ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+    if (data != nullptr) {
+      const std::size_t blockSize = GlobalSize(block);
+      const void* nul = std::memchr(data, '\0', blockSize);
+      cells.assign(data, nul != nullptr ? static_cast<const char*>(nul) - data : blockSize);
+    }
+    if (block != nullptr) GlobalUnlock(block);
+    CloseClipboard();
+  }
+  std::string().swap(cells);
+  if (!OpenClipboard(owner.Handle())) return kFailed;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
+  char* data = block != nullptr ? static_cast<char*>(GlobalLock(block)) : nullptr;
+  if (data == nullptr) return CloseClipboard(), kFailed;
+  std::memset(data, 'x', size - 1);
+  data[size - 1] = '\0';
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, block);
+  GlobalUnlock(block);
+  CloseClipboard();
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -257,5 +438,11 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"hold-file" && argc == 3) return HoldFile(argv[2]);
   if (verb == L"box" && argc == 4) return Box(argv[2], argv[3]);
   if (verb == L"locale") return Locale();
+  if (verb == L"set-file" && argc == 3) return SetFile(argv[2]);
+  if (verb == L"digest") return DigestText();
+  if (verb == L"hold-randomly" && argc == 5) return HoldRandomly(argv[2], argv[3], argv[4]);
+  if (verb == L"dismiss-boxes" && argc == 3) return DismissBoxes(argv[2]);
+  if (verb == L"keep-desktop") return KeepDesktop();
+  if (verb == L"pass-through" && argc == 3) return PassThrough(argv[2]);
   return kFailed;
 }
