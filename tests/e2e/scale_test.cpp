@@ -1,0 +1,423 @@
+// brisvol.exe at scale under Wine: clipboards of hundreds of megabytes,
+// clipboards too large for a 32-bit process, hostile texts, and twenty runs
+// racing for one clipboard. Every table is checked against brisvol-pipe on
+// the same bytes. This program has a Wine session of its own, and with it a
+// clipboard of its own, so it may run beside the other end-to-end tests.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "corpora.h"
+#include "digest.h"
+#include "kept_desktop.h"
+#include "process.h"
+#include "wine_session.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const WineSession* session = nullptr;  // set by main for the whole run
+bool desktopKept = false;              // whether main keeps Wine's desktop up
+std::string sessionMissing;            // why there is none
+
+constexpr char kReportTitle[] = "アプリケーション エラー";
+constexpr char kOutOfMemoryReport[] =
+    "EOutOfMemory がモジュール brisvol.exe の XXXXXXXX で発生しました。\r\n"
+    "メモリが足りません.\r\n";
+constexpr char kClipboardOpenReport[] =
+    "Exception がモジュール brisvol.exe の XXXXXXXX で発生しました。\r\n"
+    "クリップボードを開くことができません.\r\n";
+
+// A report's text with its address as XXXXXXXX.
+std::string WithoutAddress(const std::string& text) {
+  static const std::regex address("の [0-9A-F]{8} で");
+  return std::regex_replace(text, address, "の XXXXXXXX で");
+}
+
+void WriteRepeated(const fs::path& path, std::string_view head, char byte, std::size_t count,
+                   std::string_view tail) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << head;
+  const std::string chunk(1 << 20, byte);
+  for (std::size_t left = count; left > 0;) {
+    std::size_t part = std::min(left, chunk.size());
+    file.write(chunk.data(), static_cast<std::streamsize>(part));
+    left -= part;
+  }
+  file << tail;
+  if (!file) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Where two texts first differ, for a failure message that does not print
+// megabytes; empty when they are equal.
+std::string Difference(const std::string& expected, const std::string& actual) {
+  if (expected == actual) return "";
+  auto [at, ignored] = std::mismatch(expected.begin(), expected.end(), actual.begin(),
+                                     actual.end());
+  std::size_t offset = static_cast<std::size_t>(at - expected.begin());
+  return "expected " + std::to_string(expected.size()) + " bytes, got " +
+         std::to_string(actual.size()) + "; first difference at byte " + std::to_string(offset) +
+         ": expected \"" + expected.substr(offset, 40) + "\", got \"" +
+         actual.substr(offset, 40) + "\"";
+}
+
+std::string HelperProgram() {
+  return (session->WindowsBuild() / "brisvol-e2e-helper.exe").string();
+}
+
+// A helper dismissing every report box while it lives; Finish tells what
+// the boxes said, addresses as XXXXXXXX.
+class BoxWatcher {
+ public:
+  explicit BoxWatcher(const fs::path& directory) : output_(directory / "boxes.out") {
+    Streams streams;
+    streams.pipeInput = true;
+    streams.output = output_;
+    streams.error = directory / "boxes.err";
+    process_ = std::make_unique<Process>(
+        session->WineCommand(HelperProgram(), {"dismiss-boxes", kReportTitle}),
+        session->WineEnvironment(kWestern), directory, streams);
+  }
+
+  std::vector<std::string> Finish() {
+    process_->CloseInput();
+    EXPECT_EQ(process_->Wait(30s), 0) << "the box watcher did not end";
+    std::string said = ReadFileBytes(output_);
+    std::vector<std::string> boxes;
+    static const std::regex header("box ([0-9]+)\n");
+    std::smatch found;
+    while (std::regex_search(said, found, header) && found.position(0) == 0) {
+      std::size_t length = std::stoul(found[1]);
+      boxes.push_back(WithoutAddress(said.substr(found.length(0), length)));
+      said.erase(0, found.length(0) + length);
+    }
+    EXPECT_EQ(said, "") << "the watcher's output is not a list of boxes";
+    return boxes;
+  }
+
+ private:
+  fs::path output_;
+  std::unique_ptr<Process> process_;
+};
+
+class ScaleRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (session == nullptr) GTEST_SKIP() << sessionMissing;
+    ASSERT_EQ(session->Problem(), "");
+    ASSERT_TRUE(fs::exists(session->WindowsBuild() / "brisvol.exe"))
+        << "build the Windows preset first";
+    ASSERT_TRUE(desktopKept) << "the helper keeping Wine's desktop up did not start";
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = session->DriveC() / "s" / name;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy_file(session->WindowsBuild() / "brisvol.exe", dir_ / "brisvol.exe");
+    exe_ = session->WindowsPath(dir_ / "brisvol.exe");
+  }
+  // The inputs and outputs here run to gigabytes: none is kept.
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  const fs::path& Dir() const { return dir_; }
+
+  Ran Helper(const std::vector<std::string>& arguments, std::chrono::seconds limit = 120s) {
+    Streams streams;
+    streams.output = dir_ / "helper.out";
+    streams.error = dir_ / "helper.err";
+    Ran ran;
+    ran.exitCode = RunToEnd(session->WineCommand(HelperProgram(), arguments),
+                            session->WineEnvironment(kWestern), dir_, streams, limit);
+    ran.output = ReadFileBytes(streams.output);
+    ran.error = ReadFileBytes(streams.error);
+    return ran;
+  }
+
+  void PutFileOnClipboard(const fs::path& path) {
+    Ran ran = Helper({"set-file", session->WindowsPath(path)});
+    ASSERT_EQ(ran.exitCode, 0) << "cannot set the clipboard: " << ran.error;
+  }
+
+  // "<length> <hash>" of the clipboard's CF_TEXT, as DigestOfFile gives it.
+  std::string ClipboardDigest() {
+    Ran ran = Helper({"digest"});
+    EXPECT_EQ(ran.exitCode, 0) << ran.error;
+    return ran.output.substr(0, ran.output.find('\n'));
+  }
+
+  std::string ClipboardText() {
+    Ran ran = Helper({"get-text"});
+    EXPECT_EQ(ran.exitCode, 0) << ran.error;
+    return ran.output;
+  }
+
+  // brisvol-pipe from file to file, with the lead bytes of `codePage` (0: none).
+  void Pipe(const fs::path& input, const fs::path& output, int codePage) {
+    Streams streams;
+    streams.input = input;
+    streams.output = output;
+    streams.error = dir_ / "pipe.err";
+    std::vector<std::string> command = {BRISVOL_PIPE};
+    if (codePage != 0) command.insert(command.end(), {"--codepage", std::to_string(codePage)});
+    ASSERT_EQ(RunToEnd(command, EnvironmentWith({}, {}), dir_, streams, 300s), 0)
+        << ReadFileBytes(streams.error);
+  }
+
+  std::string PipeText(const std::string& cells, int codePage) {
+    WriteFileBytes(dir_ / "pipe.in", cells);
+    Pipe(dir_ / "pipe.in", dir_ / "pipe.out", codePage);
+    return ReadFileBytes(dir_ / "pipe.out");
+  }
+
+  std::unique_ptr<Process> StartBrisvol(const std::string& locale, const std::string& tag) {
+    Streams streams;
+    streams.output = dir_ / (tag + ".out");
+    streams.error = dir_ / (tag + ".err");
+    return std::make_unique<Process>(session->WineCommand(exe_, {}),
+                                     session->WineEnvironment(locale), dir_, streams);
+  }
+
+  std::optional<int> RunBrisvol(const std::string& locale, std::chrono::seconds limit = 120s) {
+    return StartBrisvol(locale, "brisvol")->Wait(limit);
+  }
+
+  struct Reported {
+    std::optional<int> exitCode;
+    std::vector<std::string> boxes;
+  };
+
+  Reported RunToReport(const std::string& locale, std::chrono::seconds limit) {
+    BoxWatcher watcher(dir_);
+    Reported reported;
+    reported.exitCode = RunBrisvol(locale, limit);
+    reported.boxes = watcher.Finish();
+    return reported;
+  }
+
+ private:
+  fs::path dir_;
+  std::string exe_;
+};
+
+// 3,800,000 rows of the sheet: 256 MiB and more of cells, some 630 MB of table.
+TEST_F(ScaleRun, ClipboardOf256MiBConvertsExactly) {
+  const fs::path cells = Dir() / "cells", table = Dir() / "table";
+  {
+    std::string text = brisvol::bench::Sheet(3'800'000);
+    ASSERT_GE(text.size(), std::size_t{256} << 20);
+    WriteFileBytes(cells, text);
+  }
+  Pipe(cells, table, 0);
+  const std::string expected = DigestOfFile(table);
+  fs::remove(table);
+  PutFileOnClipboard(cells);
+
+  EXPECT_EQ(RunBrisvol(kWestern, 240s), 0);
+
+  EXPECT_EQ(ClipboardDigest(), expected);
+}
+
+// Clipboards whose table text cannot be had in a 32-bit process: the report,
+// exit code 1, and the cells still on the clipboard.
+struct TooLargeCase {
+  const char* name;
+  void (*write)(const fs::path&);
+};
+
+void PrintTo(const TooLargeCase& c, std::ostream* out) { *out << c.name; }
+
+class TooLarge : public ScaleRun, public ::testing::WithParamInterface<TooLargeCase> {};
+
+TEST_P(TooLarge, EndsInTheOutOfMemoryReportAndKeepsTheCells) {
+  const fs::path cells = Dir() / "cells";
+  GetParam().write(cells);
+  const std::string before = DigestOfFile(cells);
+  PutFileOnClipboard(cells);
+  fs::remove(cells);
+
+  Reported reported = RunToReport(kWestern, 240s);
+
+  EXPECT_EQ(reported.exitCode, 1);
+  EXPECT_EQ(reported.boxes, std::vector<std::string>{kOutOfMemoryReport});
+  EXPECT_EQ(ClipboardDigest(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipboards, TooLarge,
+    ::testing::Values(
+        // 500,000,000 TABs make 4.5 GB of table: more than 32 bits can count.
+        TooLargeCase{"tabs_500MB",
+                     [](const fs::path& path) { WriteRepeated(path, "", '\t', 500'000'000, ""); }},
+        // Ordinary sheets. A run holds the cells twice (the system's copy and
+        // its own), then the table (2.3 times the cells) and its clipboard
+        // block as well: 550 MB of cells get as far as the write, 1 GB of
+        // cells not past the table.
+        TooLargeCase{"sheet_550MB",
+                     [](const fs::path& path) {
+                       WriteFileBytes(path, brisvol::bench::Sheet(7'750'000));
+                     }},
+        TooLargeCase{"sheet_1GB",
+                     [](const fs::path& path) {
+                       WriteFileBytes(path, brisvol::bench::Sheet(15'000'000));
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Texts meant to trip the scan, each under both code pages, against
+// brisvol-pipe with the same lead bytes.
+struct HostileCase {
+  const char* name;
+  std::string (*text)();
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+const HostileCase kHostileTexts[] = {
+    {"every_byte_1_to_255",
+     [] {
+       std::string text;
+       for (int value = 1; value < 256; ++value) text += static_cast<char>(value);
+       return text;
+     }},
+    {"lone_lead_byte_at_the_end", [] { return std::string("a\tb\x81"); }},
+    {"three_lead_bytes_at_the_end", [] { return std::string("a\tb\r\n\x81\x81\x81"); }},
+    {"ten_million_tabs", [] { return std::string(10'000'000, '\t'); }},
+    // An even run of lead bytes ends in a whole character, so the TAB is a
+    // separator; an odd run leaves the TAB as a character's second byte.
+    {"megabyte_of_lead_bytes", [] { return std::string(1 << 20, '\x81') + "\tx"; }},
+    {"megabyte_and_one_lead_bytes", [] { return std::string((1 << 20) + 1, '\x81') + "\tx"; }},
+};
+
+class Hostile
+    : public ScaleRun,
+      public ::testing::WithParamInterface<std::tuple<HostileCase, const char*>> {};
+
+TEST_P(Hostile, TextConvertsAsBrisvolPipeConvertsIt) {
+  const auto& [c, locale] = GetParam();
+  const std::string cells = c.text();
+  const std::string expected = PipeText(cells, locale == std::string(kJapanese) ? 932 : 0);
+  WriteFileBytes(Dir() / "cells", cells);
+  PutFileOnClipboard(Dir() / "cells");
+
+  EXPECT_EQ(RunBrisvol(locale), 0);
+
+  EXPECT_EQ(Difference(expected, ClipboardText()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Hostile,
+                         ::testing::Combine(::testing::ValuesIn(kHostileTexts),
+                                            ::testing::Values(kJapanese, kWestern)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == std::string(kJapanese) ? "_cp932"
+                                                                                     : "_cp1252");
+                         });
+
+// Twenty runs started at once on one clipboard, while another program takes
+// it at moments drawn from the seed. A run whose open comes while the
+// clipboard is taken, by that program or by another run, ends in the report.
+// Each run that gets through converts what the clipboard held at its read, so
+// the clipboard ends holding the original converted k times, where k is 0
+// exactly when no run got through and at most the number that did.
+class Race : public ScaleRun, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(Race, TwentyRunsEndInATableOrTheReportAndLeaveAWholeText) {
+  constexpr int kRuns = 20;
+  const std::string original = "Name\tCity\r\nAda\tLondon\r\n";
+  WriteFileBytes(Dir() / "original", original);
+  PutFileOnClipboard(Dir() / "original");
+
+  BoxWatcher watcher(Dir());
+  Streams holderStreams;
+  holderStreams.pipeOutput = true;
+  holderStreams.error = Dir() / "holder.err";
+  Process holder(session->WineCommand(HelperProgram(), {"hold-randomly",
+                                                        std::to_string(GetParam()), "60", "40"}),
+                 session->WineEnvironment(kWestern), Dir(), holderStreams);
+  ASSERT_EQ(holder.ReadLine(30s), "started");
+
+  std::vector<std::unique_ptr<Process>> runs;
+  for (int run = 0; run < kRuns; ++run)
+    runs.push_back(StartBrisvol(run % 2 ? kJapanese : kWestern, "run" + std::to_string(run)));
+  const auto deadline = std::chrono::steady_clock::now() + 180s;
+  int succeeded = 0, reported = 0;
+  for (auto& run : runs) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    std::optional<int> code = run->Wait(std::max(left, 0ms));
+    EXPECT_TRUE(code == 0 || code == 1) << "exit code " << (code ? std::to_string(*code) : "none");
+    succeeded += code == 0;
+    reported += code == 1;
+  }
+  std::optional<std::string> held = holder.ReadLine(60s);
+  EXPECT_EQ(holder.Wait(10s), 0);
+  std::vector<std::string> boxes = watcher.Finish();
+
+  EXPECT_EQ(boxes.size(), static_cast<std::size_t>(reported));
+  for (const std::string& box : boxes) EXPECT_EQ(box, kClipboardOpenReport);
+  const std::string final = ClipboardText();
+  std::string converted = original;
+  int k = 0;
+  while (converted.size() < final.size() && k < kRuns) {
+    converted = PipeText(converted, 0);
+    ++k;
+  }
+  EXPECT_EQ(Difference(converted, final), "") << "after " << k << " conversions";
+  EXPECT_EQ(k == 0, succeeded == 0) << k;
+  EXPECT_LE(k, succeeded);
+  RecordProperty("runs_through", succeeded);
+  RecordProperty("conversions", k);
+  std::printf("seed %u: %d runs through, %d reported, clipboard converted %d times, holder %s\n",
+              GetParam(), succeeded, reported, k, held.value_or("silent").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Race, ::testing::Values(1u, 2u, 3u),
+                         [](const auto& info) { return "seed" + std::to_string(info.param); });
+
+std::string MissingPrograms() {
+  std::string missing;
+  for (const char* program : {"wine", "wineserver", "Xvfb"})
+    if (!FindProgram(program)) missing += std::string(missing.empty() ? "" : ", ") + program;
+  return missing;
+}
+
+}  // namespace
+}  // namespace e2e
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  std::unique_ptr<e2e::WineSession> wine;
+  std::unique_ptr<e2e::KeptDesktop> desktop;
+  std::string missing = e2e::MissingPrograms();
+  if (!missing.empty()) {
+    e2e::sessionMissing = "brisvol scale skipped: " + missing + " not installed";
+    std::printf("%s\n", e2e::sessionMissing.c_str());
+  } else if (!GTEST_FLAG_GET(list_tests)) {
+    char scratch[] = "/tmp/brisvol-scale-XXXXXX";
+    if (mkdtemp(scratch) == nullptr) return 1;
+    wine = std::make_unique<e2e::WineSession>(BRISVOL_WINDOWS_BUILD, scratch);
+    e2e::session = wine.get();
+    if (wine->Problem().empty()) {
+      desktop = std::make_unique<e2e::KeptDesktop>(*wine, scratch);
+      e2e::desktopKept = desktop->Kept();
+    }
+  }
+  int result = RUN_ALL_TESTS();
+  e2e::session = nullptr;
+  desktop.reset();
+  wine.reset();
+  return result;
+}
