@@ -37,6 +37,7 @@ test: deps build build-sanitize
 bench: deps build
 	build/host/bench/table_bench
 	tools/pipe-memory.sh
+	if command -v wine >/dev/null 2>&1; then build/host/bench/wine_bench; fi
 
 # Each fuzzer for FUZZ_SECONDS, from the seed corpus in fuzz/corpus.
 fuzz: deps build-fuzz

@@ -1,0 +1,147 @@
+// The whole brisvol.exe under Wine, against a baseline program that moves the
+// same bytes through the clipboard without converting them: it reads the
+// cells as brisvol does and writes back a text as long as the table. Both run
+// on a 64 MiB sheet set afresh before each run, five times each, interleaved;
+// only the process run is timed. Prints both medians and their ratio.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corpora.h"
+#include "digest.h"
+#include "kept_desktop.h"
+#include "process.h"
+#include "wine_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using e2e::Streams;
+
+constexpr int kRuns = 5;
+constexpr std::size_t kRows = 945'000;  // 64 MiB of cells
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+class Bench {
+ public:
+  Bench(const e2e::WineSession& session, fs::path directory)
+      : session_(session), dir_(std::move(directory)) {}
+
+  // Runs a Windows program to its end; its time in seconds, or a negative
+  // number when it failed.
+  double Run(const std::string& program, const std::vector<std::string>& arguments,
+             const std::string& output = "/dev/null") const {
+    Streams streams;
+    streams.output = output;
+    streams.error = dir_ / "run.err";
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<int> code =
+        e2e::RunToEnd(session_.WineCommand(program, arguments),
+                      session_.WineEnvironment(e2e::kWestern), dir_, streams, 300s);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (code != 0) {
+      std::fprintf(stderr, "wine bench: %s %s failed (%s): %s\n", program.c_str(),
+                   arguments.empty() ? "" : arguments[0].c_str(),
+                   code ? ("exit code " + std::to_string(*code)).c_str() : "timed out",
+                   e2e::ReadFileBytes(dir_ / "run.err").c_str());
+      return -1;
+    }
+    return took.count();
+  }
+
+  double Helper(const std::vector<std::string>& arguments,
+                const std::string& output = "/dev/null") const {
+    return Run((session_.WindowsBuild() / "brisvol-e2e-helper.exe").string(), arguments, output);
+  }
+
+  bool SetCells(const fs::path& cells) const {
+    return Helper({"set-file", session_.WindowsPath(cells)}) >= 0;
+  }
+
+ private:
+  const e2e::WineSession& session_;
+  fs::path dir_;
+};
+
+int Measure(const e2e::WineSession& session, const fs::path& dir) {
+  const fs::path cells = dir / "cells", table = dir / "table";
+  e2e::WriteFileBytes(cells, brisvol::bench::Sheet(kRows));
+  {
+    Streams streams;
+    streams.input = cells;
+    streams.output = table;
+    if (e2e::RunToEnd({BRISVOL_PIPE}, e2e::EnvironmentWith({}, {}), dir, streams, 300s) != 0) {
+      std::fprintf(stderr, "wine bench: brisvol-pipe failed\n");
+      return 1;
+    }
+  }
+  const auto cellBytes = fs::file_size(cells), tableBytes = fs::file_size(table);
+  fs::copy_file(session.WindowsBuild() / "brisvol.exe", dir / "brisvol.exe");
+  const std::string brisvol = session.WindowsPath(dir / "brisvol.exe");
+  const Bench bench(session, dir);
+
+  // One untimed run of each first; brisvol's table is checked on the way.
+  if (!bench.SetCells(cells) || bench.Run(brisvol, {}) < 0 ||
+      bench.Helper({"digest"}, (dir / "digest").string()) < 0)
+    return 1;
+  if (e2e::ReadFileBytes(dir / "digest") != e2e::DigestOfFile(table) + "\n") {
+    std::fprintf(stderr, "wine bench: brisvol.exe did not put the expected table on the clipboard\n");
+    return 1;
+  }
+  fs::remove(table);
+  const std::vector<std::string> baseline = {"pass-through", std::to_string(tableBytes)};
+  if (!bench.SetCells(cells) || bench.Helper(baseline) < 0) return 1;
+
+  std::vector<double> brisvolTimes, baselineTimes;
+  for (int round = 0; round < kRuns; ++round) {
+    // Alternating which goes first, so that neither always follows the other.
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool brisvolTurn = (round + turn) % 2 == 0;
+      if (!bench.SetCells(cells)) return 1;
+      double took = brisvolTurn ? bench.Run(brisvol, {}) : bench.Helper(baseline);
+      if (took < 0) return 1;
+      (brisvolTurn ? brisvolTimes : baselineTimes).push_back(took);
+    }
+  }
+  const double brisvolMedian = Median(brisvolTimes), baselineMedian = Median(baselineTimes);
+  std::printf("wine bench: sheet of %.1f MB (%zu rows) on the clipboard, table of %.1f MB\n",
+              static_cast<double>(cellBytes) / 1e6, kRows, static_cast<double>(tableBytes) / 1e6);
+  std::printf("  brisvol.exe                  median of %d runs: %.3f s\n", kRuns, brisvolMedian);
+  std::printf("  baseline (no conversion)     median of %d runs: %.3f s\n", kRuns, baselineMedian);
+  std::printf("  ratio brisvol/baseline: %.2f (target at most 1.3)\n",
+              brisvolMedian / baselineMedian);
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  for (const char* program : {"wine", "wineserver", "Xvfb"}) {
+    if (!e2e::FindProgram(program)) {
+      std::printf("wine bench skipped: %s not installed\n", program);
+      return 0;
+    }
+  }
+  char scratch[] = "/tmp/brisvol-wine-bench-XXXXXX";
+  if (mkdtemp(scratch) == nullptr) return 1;
+  e2e::WineSession session(BRISVOL_WINDOWS_BUILD, scratch);
+  if (!session.Problem().empty()) {
+    std::fprintf(stderr, "wine bench: %s\n", session.Problem().c_str());
+    return 1;
+  }
+  e2e::KeptDesktop desktop(session, scratch);
+  const fs::path dir = session.DriveC() / "bench";
+  fs::create_directories(dir);
+  return Measure(session, dir);
+}
