@@ -15,7 +15,6 @@
 
 #include "corpora.h"
 #include "digest.h"
-#include "kept_desktop.h"
 #include "process.h"
 #include "wine_session.h"
 
@@ -140,7 +139,6 @@ int main() {
     std::fprintf(stderr, "wine bench: %s\n", session.Problem().c_str());
     return 1;
   }
-  e2e::KeptDesktop desktop(session, scratch);
   const fs::path dir = session.DriveC() / "bench";
   fs::create_directories(dir);
   return Measure(session, dir);

@@ -435,31 +435,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"long_cp932", kJapanese, LongPath("表")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::string MissingPrograms() {
-  std::string missing;
-  for (const char* program : {"wine", "wineserver", "Xvfb"})
-    if (!FindProgram(program)) missing += std::string(missing.empty() ? "" : ", ") + program;
-  return missing;
-}
-
 }  // namespace
 }  // namespace e2e
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  std::unique_ptr<e2e::WineSession> wine;
-  std::string missing = e2e::MissingPrograms();
-  if (!missing.empty()) {
-    e2e::sessionMissing = "brisvol e2e skipped: " + missing + " not installed";
-    std::printf("%s\n", e2e::sessionMissing.c_str());
-  } else if (!GTEST_FLAG_GET(list_tests)) {
-    char scratch[] = "/tmp/brisvol-e2e-XXXXXX";
-    if (mkdtemp(scratch) == nullptr) return 1;
-    wine = std::make_unique<e2e::WineSession>(BRISVOL_WINDOWS_BUILD, scratch);
-    e2e::session = wine.get();
-  }
-  int result = RUN_ALL_TESTS();
-  e2e::session = nullptr;
-  wine.reset();
-  return result;
+  return e2e::RunTestsInWineSession(argc, argv, "brisvol e2e", e2e::session, e2e::sessionMissing);
 }

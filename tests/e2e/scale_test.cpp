@@ -16,7 +16,6 @@
 
 #include "corpora.h"
 #include "digest.h"
-#include "kept_desktop.h"
 #include "process.h"
 #include "wine_session.h"
 
@@ -27,7 +26,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const WineSession* session = nullptr;  // set by main for the whole run
-bool desktopKept = false;              // whether main keeps Wine's desktop up
 std::string sessionMissing;            // why there is none
 
 constexpr char kReportTitle[] = "アプリケーション エラー";
@@ -117,7 +115,6 @@ class ScaleRun : public ::testing::Test {
     ASSERT_EQ(session->Problem(), "");
     ASSERT_TRUE(fs::exists(session->WindowsBuild() / "brisvol.exe"))
         << "build the Windows preset first";
-    ASSERT_TRUE(desktopKept) << "the helper keeping Wine's desktop up did not start";
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "." + test->name();
     std::replace(name.begin(), name.end(), '/', '_');
@@ -387,37 +384,9 @@ TEST_P(Race, TwentyRunsEndInATableOrTheReportAndLeaveAWholeText) {
 INSTANTIATE_TEST_SUITE_P(Seeds, Race, ::testing::Values(1u, 2u, 3u),
                          [](const auto& info) { return "seed" + std::to_string(info.param); });
 
-std::string MissingPrograms() {
-  std::string missing;
-  for (const char* program : {"wine", "wineserver", "Xvfb"})
-    if (!FindProgram(program)) missing += std::string(missing.empty() ? "" : ", ") + program;
-  return missing;
-}
-
 }  // namespace
 }  // namespace e2e
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  std::unique_ptr<e2e::WineSession> wine;
-  std::unique_ptr<e2e::KeptDesktop> desktop;
-  std::string missing = e2e::MissingPrograms();
-  if (!missing.empty()) {
-    e2e::sessionMissing = "brisvol scale skipped: " + missing + " not installed";
-    std::printf("%s\n", e2e::sessionMissing.c_str());
-  } else if (!GTEST_FLAG_GET(list_tests)) {
-    char scratch[] = "/tmp/brisvol-scale-XXXXXX";
-    if (mkdtemp(scratch) == nullptr) return 1;
-    wine = std::make_unique<e2e::WineSession>(BRISVOL_WINDOWS_BUILD, scratch);
-    e2e::session = wine.get();
-    if (wine->Problem().empty()) {
-      desktop = std::make_unique<e2e::KeptDesktop>(*wine, scratch);
-      e2e::desktopKept = desktop->Kept();
-    }
-  }
-  int result = RUN_ALL_TESTS();
-  e2e::session = nullptr;
-  desktop.reset();
-  wine.reset();
-  return result;
+  return e2e::RunTestsInWineSession(argc, argv, "brisvol scale", e2e::session, e2e::sessionMissing);
 }

@@ -36,10 +36,14 @@ std::optional<std::string> DisplayNumber(int fd, std::chrono::milliseconds limit
 WineSession::WineSession(std::filesystem::path windowsBuild, std::filesystem::path scratch)
     : windowsBuild_(std::move(windowsBuild)), scratch_(std::move(scratch)),
       prefix_(scratch_ / "prefix") {
-  if (StartDisplay()) MakePrefix();
+  if (StartDisplay() && MakePrefix()) KeepDesktop();
 }
 
 WineSession::~WineSession() {
+  if (desktopKeeper_) {
+    desktopKeeper_->CloseInput();
+    desktopKeeper_->Wait(10s);
+  }
   watchdog_.reset();
   if (wineserver_) {
     // Ends the prefix's own processes (explorer, services), then the server.
@@ -120,6 +124,20 @@ bool WineSession::MakePrefix() {
                                    "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug",
                                    "/v", "Debugger", "/d", debugger, "/f"}),
                60s);
+}
+
+bool WineSession::KeepDesktop() {
+  Streams streams;
+  streams.pipeInput = true;
+  streams.pipeOutput = true;
+  streams.error = scratch_ / "keep-desktop.err";
+  desktopKeeper_ = std::make_unique<Process>(
+      WineCommand((windowsBuild_ / "brisvol-e2e-helper.exe").string(), {"keep-desktop"}),
+      WineEnvironment(kWestern), scratch_, streams);
+  if (desktopKeeper_->ReadLine(60s) == "kept") return true;
+  problem_ = "the helper keeping Wine's desktop up did not start: " +
+             ReadFileBytes(scratch_ / "keep-desktop.err");
+  return false;
 }
 
 std::string WineSession::WindowsPath(const std::filesystem::path& path) const {

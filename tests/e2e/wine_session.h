@@ -1,6 +1,11 @@
 // The private Wine the end-to-end tests run in: an Xvfb display, a fresh
-// WINEPREFIX and a persistent wineserver, made once per test run and
-// stopped again by process id.
+// WINEPREFIX, a persistent wineserver and one window kept up, made once per
+// test run and stopped again by process id.
+//
+// The kept window matters: Wine's desktop process ends a few seconds after
+// the last window has gone, and when the next program starts it again, its
+// clipboard bridge empties the clipboard. Without it a pause between two
+// Windows programs could lose what a test put on the clipboard.
 #pragma once
 
 #include <chrono>
@@ -55,6 +60,7 @@ class WineSession {
   bool StartDisplay();
   void StartWatchdog();
   bool MakePrefix();
+  bool KeepDesktop();
   bool Setup(const std::string& what, const std::vector<std::string>& command,
              std::chrono::seconds limit);
 
@@ -66,6 +72,14 @@ class WineSession {
   std::unique_ptr<Process> xvfb_;
   std::unique_ptr<Process> wineserver_;
   std::unique_ptr<Process> watchdog_;
+  std::unique_ptr<Process> desktopKeeper_;
 };
+
+// The main of a test program that runs in one Wine session: makes it
+// (unless wine, wineserver or Xvfb is missing, or the tests are only
+// listed), points `session` at it for the tests, runs them and stops it.
+// Without the programs, `missing` says so and the tests skip with it.
+int RunTestsInWineSession(int argc, char** argv, const char* name, const WineSession*& session,
+                          std::string& missing);
 
 }  // namespace e2e
