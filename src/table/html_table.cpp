@@ -54,22 +54,27 @@ struct ByteClasses {
 
 static_assert(std::endian::native == std::endian::little, "the word scan reads bytes in order");
 
-std::uint64_t Load8(const std::uint8_t* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
+// The scans read the text a machine word at a time: 8 bytes on 64-bit
+// systems, 4 on 32-bit Windows.
+using Word = std::uintptr_t;
+constexpr std::size_t kWordBytes = sizeof(Word);
+constexpr Word kOnes = ~Word{0} / 0xFF;  // 0x01 in every byte
+
+Word LoadWord(const std::uint8_t* p) {
+  Word word;
+  std::memcpy(&word, p, kWordBytes);
   return word;
 }
 
 // The high bit of every byte of `word` that is zero.
-constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+constexpr Word ZeroBytes(Word word) {
+  constexpr Word kLow7 = kOnes * 0x7F;
   return ~(((word & kLow7) + kLow7) | word | kLow7);
 }
 
 // The high bit of every byte of `word` that may end the current piece of cell
 // content: TAB and CR.
-std::uint64_t StopBytes(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+Word StopBytes(Word word) {
   return ZeroBytes(word ^ (kOnes * '\t')) | ZeroBytes(word ^ (kOnes * '\r'));
 }
 
@@ -77,12 +82,12 @@ std::uint64_t StopBytes(std::uint64_t word) {
 struct Counter {
   std::uint64_t size = 0;  // wider than size_t on 32-bit Windows, where it may not fit
   void Put(std::string_view text) { size += text.size(); }
-  void Copy8(const std::uint8_t*) {}
+  void CopyWord(const std::uint8_t*) {}
   void Keep(std::size_t count) { size += count; }
 };
 
 // Writes the table text into a buffer of the counted size. Content is copied
-// eight bytes at a time and then kept as far as it goes: a store that reaches
+// a word at a time and then kept as far as it goes: a store that reaches
 // past the content is overwritten by what follows it, and at least the row's
 // closing text always follows content.
 struct Writer {
@@ -91,13 +96,13 @@ struct Writer {
     std::memcpy(at, text.data(), text.size());
     at += text.size();
   }
-  void Copy8(const std::uint8_t* from) { std::memcpy(at, from, 8); }
+  void CopyWord(const std::uint8_t* from) { std::memcpy(at, from, kWordBytes); }
   void Keep(std::size_t count) { at += count; }
 };
 
 // The number of high bits in a word whose bits are all high bits of bytes.
-constexpr std::size_t CountHighBits(std::uint64_t bits) {
-  return static_cast<std::size_t>(((bits >> 7) * 0x0101010101010101u) >> 56);
+constexpr std::size_t CountHighBits(Word bits) {
+  return static_cast<std::size_t>(((bits >> 7) * kOnes) >> (8 * (kWordBytes - 1)));
 }
 
 // The size of the table text when no byte is a lead byte, counted without a
@@ -105,18 +110,17 @@ constexpr std::size_t CountHighBits(std::uint64_t bits) {
 // separator, so the size follows from the numbers of TABs, separators and
 // empty rows.
 std::uint64_t CountWithoutLeadBytes(std::string_view attributes, std::string_view cells) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
   const auto* p = reinterpret_cast<const std::uint8_t*>(cells.data());
   const std::size_t n = cells.size();
   auto separatorAt = [&](std::size_t i) { return i + 1 < n && p[i] == '\r' && p[i + 1] == '\n'; };
 
   std::uint64_t tabs = 0, separators = 0, adjacent = 0;  // adjacent: a separator right after another
   std::size_t i = 0;
-  for (; i + 11 <= n; i += 8) {
-    std::uint64_t word = Load8(p + i);
-    std::uint64_t here = ZeroBytes(word ^ (kOnes * '\r')) & ZeroBytes(Load8(p + i + 1) ^ (kOnes * '\n'));
-    std::uint64_t twoOn =
-        ZeroBytes(Load8(p + i + 2) ^ (kOnes * '\r')) & ZeroBytes(Load8(p + i + 3) ^ (kOnes * '\n'));
+  for (; i + kWordBytes + 3 <= n; i += kWordBytes) {
+    Word word = LoadWord(p + i);
+    Word here = ZeroBytes(word ^ (kOnes * '\r')) & ZeroBytes(LoadWord(p + i + 1) ^ (kOnes * '\n'));
+    Word twoOn =
+        ZeroBytes(LoadWord(p + i + 2) ^ (kOnes * '\r')) & ZeroBytes(LoadWord(p + i + 3) ^ (kOnes * '\n'));
     tabs += CountHighBits(ZeroBytes(word ^ (kOnes * '\t')));
     separators += CountHighBits(here);
     adjacent += CountHighBits(here & twoOn);
@@ -142,12 +146,12 @@ constexpr std::string_view kRowEnd = "</td>\r\n</tr>\r\n";
 template <class Out>
 std::size_t EmitRowWithoutLeadBytes(const std::uint8_t* p, std::size_t n, std::size_t i, Out& out) {
   for (;;) {
-    if (i + 8 <= n) {
-      std::uint64_t stops = StopBytes(Load8(p + i));
-      out.Copy8(p + i);
+    if (i + kWordBytes <= n) {
+      Word stops = StopBytes(LoadWord(p + i));
+      out.CopyWord(p + i);
       if (stops == 0) {
-        out.Keep(8);
-        i += 8;
+        out.Keep(kWordBytes);
+        i += kWordBytes;
         continue;
       }
       std::size_t length = static_cast<std::size_t>(std::countr_zero(stops)) / 8;
