@@ -125,6 +125,33 @@ class Clipboard {
   bool open_ = false;
 };
 
+// Puts a filled CF_TEXT block on the clipboard as its only content; frees it
+// when that fails.
+int HandOverText(HGLOBAL block) {
+  OwnerWindow owner;
+  Clipboard clipboard(owner.Handle());
+  if (!clipboard.Open()) return GlobalFree(block), kFailed;
+  EmptyClipboard();
+  if (SetClipboardData(CF_TEXT, block) == nullptr) return GlobalFree(block), kFailed;
+  return 0;
+}
+
+// Gives `use` the clipboard's CF_TEXT up to its NUL.
+template <class Use>
+int WithClipboardText(Use use) {
+  OwnerWindow owner;
+  Clipboard clipboard(owner.Handle());
+  if (!clipboard.Open()) return kFailed;
+  HANDLE block = GetClipboardData(CF_TEXT);
+  if (block == nullptr) return kNoText;
+  const char* data = static_cast<const char*>(GlobalLock(block));
+  if (data == nullptr) return kFailed;
+  std::string_view text(data, GlobalSize(block));
+  use(text.substr(0, text.find('\0')));
+  GlobalUnlock(block);
+  return 0;
+}
+
 bool ReadWholeFile(const wchar_t* path, std::string& content) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -150,12 +177,7 @@ int SetText(const wchar_t* path) {
   content.copy(data, content.size());
   data[content.size()] = '\0';
   GlobalUnlock(block);
-  OwnerWindow owner;
-  Clipboard clipboard(owner.Handle());
-  if (!clipboard.Open()) return GlobalFree(block), kFailed;
-  EmptyClipboard();
-  if (SetClipboardData(CF_TEXT, block) == nullptr) return GlobalFree(block), kFailed;
-  return 0;
+  return HandOverText(block);
 }
 
 int SetBitmap() {
@@ -171,17 +193,7 @@ int SetBitmap() {
 }
 
 int GetText() {
-  OwnerWindow owner;
-  Clipboard clipboard(owner.Handle());
-  if (!clipboard.Open()) return kFailed;
-  HANDLE block = GetClipboardData(CF_TEXT);
-  if (block == nullptr) return kNoText;
-  const char* data = static_cast<const char*>(GlobalLock(block));
-  if (data == nullptr) return kFailed;
-  std::string_view text(data, GlobalSize(block));
-  Put(text.substr(0, text.find('\0')));
-  GlobalUnlock(block);
-  return 0;
+  return WithClipboardText([](std::string_view text) { Put(text); });
 }
 
 int Formats() {
@@ -298,28 +310,15 @@ int SetFile(const wchar_t* path) {
   HGLOBAL block = ReadIntoBlock(file);
   CloseHandle(file);
   if (block == nullptr) return kFailed;
-  OwnerWindow owner;
-  Clipboard clipboard(owner.Handle());
-  if (!clipboard.Open()) return GlobalFree(block), kFailed;
-  EmptyClipboard();
-  if (SetClipboardData(CF_TEXT, block) == nullptr) return GlobalFree(block), kFailed;
-  return 0;
+  return HandOverText(block);
 }
 
 int DigestText() {
-  OwnerWindow owner;
-  Clipboard clipboard(owner.Handle());
-  if (!clipboard.Open()) return kFailed;
-  HANDLE block = GetClipboardData(CF_TEXT);
-  if (block == nullptr) return kNoText;
-  const char* data = static_cast<const char*>(GlobalLock(block));
-  if (data == nullptr) return kFailed;
-  std::string_view text(data, GlobalSize(block));
-  e2e::Digest digest;
-  digest.Add(text.substr(0, text.find('\0')));
-  GlobalUnlock(block);
-  Put(digest.Text() + "\n");
-  return 0;
+  return WithClipboardText([](std::string_view text) {
+    e2e::Digest digest;
+    digest.Add(text);
+    Put(digest.Text() + "\n");
+  });
 }
 
 int HoldRandomly(const wchar_t* seed, const wchar_t* count, const wchar_t* milliseconds) {
