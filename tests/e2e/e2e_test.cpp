@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "process.h"
+#include "reports.h"
 #include "wine_session.h"
 
 namespace e2e {
@@ -27,11 +28,6 @@ using namespace std::chrono_literals;
 
 const WineSession* session = nullptr;  // set by main for the whole run
 std::string sessionMissing;            // why there is none
-
-constexpr char kReportTitle[] = "アプリケーション エラー";
-constexpr char kClipboardOpenReport[] =
-    "Exception がモジュール brisvol.exe の XXXXXXXX で発生しました。\r\n"
-    "クリップボードを開くことができません.\r\n";
 
 // Cells as a spreadsheet copies them, and the table brisvol makes of them.
 constexpr char kSheet[] = "Name\tCity\tScore\r\nAda\tLondon\t98\r\n\r\nGrace\t\t100\r\n";
@@ -290,9 +286,7 @@ TEST_F(WindowsRun, AttributeFileOf2GiBEndsInTheOutOfMemoryReport) {
   fs::resize_file(Dir() / "brisvol.ini", std::uintmax_t{1} << 31);  // sparse
   PutOnClipboard(kSheet);
 
-  ExpectReport(RunToReport(exe, kWestern),
-               "EOutOfMemory がモジュール brisvol.exe の XXXXXXXX で発生しました。\r\n"
-               "メモリが足りません.\r\n");
+  ExpectReport(RunToReport(exe, kWestern), kOutOfMemoryReport);
   EXPECT_EQ(ClipboardText(), Text(kSheet));
 }
 

@@ -17,6 +17,7 @@
 #include "corpora.h"
 #include "digest.h"
 #include "process.h"
+#include "reports.h"
 #include "wine_session.h"
 
 namespace e2e {
@@ -27,14 +28,6 @@ using namespace std::chrono_literals;
 
 const WineSession* session = nullptr;  // set by main for the whole run
 std::string sessionMissing;            // why there is none
-
-constexpr char kReportTitle[] = "アプリケーション エラー";
-constexpr char kOutOfMemoryReport[] =
-    "EOutOfMemory がモジュール brisvol.exe の XXXXXXXX で発生しました。\r\n"
-    "メモリが足りません.\r\n";
-constexpr char kClipboardOpenReport[] =
-    "Exception がモジュール brisvol.exe の XXXXXXXX で発生しました。\r\n"
-    "クリップボードを開くことができません.\r\n";
 
 // A report's text with its address as XXXXXXXX.
 std::string WithoutAddress(const std::string& text) {
