@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,5 +108,12 @@ class System {
   virtual void ExecutablePath(char16_t* path, std::size_t capacity) = 0;
   virtual void ShowMessageBox(const char16_t* text, const char16_t* title, unsigned flags) = 0;
 };
+
+// A string resource as a string (allocates; the report uses LoadText).
+inline std::u16string LoadTextString(System& system, Text id) {
+  char16_t buffer[1024];
+  std::size_t length = system.LoadText(id, buffer, std::size(buffer));
+  return std::u16string(buffer, length);
+}
 
 }  // namespace brisvol

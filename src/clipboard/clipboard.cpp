@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "run/attribute_file.h"
 #include "run/failure.h"
 #include "scoped.h"
 

@@ -26,12 +26,6 @@ std::string ReadWhole(System& system, FileHandle file, const std::u16string& pat
 
 }  // namespace
 
-std::u16string LoadTextString(System& system, Text id) {
-  char16_t buffer[1024];
-  std::size_t length = system.LoadText(id, buffer, std::size(buffer));
-  return std::u16string(buffer, length);
-}
-
 std::string LoadTableAttributes(System& system, const LeadBytes& lead) {
   std::u16string path = system.ModuleFileName();
   path.resize(WideDirectoryLength(path));

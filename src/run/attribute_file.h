@@ -15,7 +15,4 @@ namespace brisvol {
 // more. The file is closed again before this returns, on failure too.
 std::string LoadTableAttributes(System& system, const LeadBytes& lead);
 
-// A string resource as a string.
-std::u16string LoadTextString(System& system, Text id);
-
 }  // namespace brisvol
