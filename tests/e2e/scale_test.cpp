@@ -108,12 +108,7 @@ class ScaleRun : public ::testing::Test {
     ASSERT_EQ(session->Problem(), "");
     ASSERT_TRUE(fs::exists(session->WindowsBuild() / "brisvol.exe"))
         << "build the Windows preset first";
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = session->DriveC() / "s" / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = FreshTestDirectory(*session, "s");
     fs::copy_file(session->WindowsBuild() / "brisvol.exe", dir_ / "brisvol.exe");
     exe_ = session->WindowsPath(dir_ / "brisvol.exe");
   }

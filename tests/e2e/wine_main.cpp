@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,16 @@ int RunTestsInWineSession(int argc, char** argv, const char* name, const WineSes
   session = nullptr;
   wine.reset();
   return result;
+}
+
+std::filesystem::path FreshTestDirectory(const WineSession& session, const std::string& area) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  std::filesystem::path directory = session.DriveC() / area / name;
+  std::filesystem::remove_all(directory);
+  std::filesystem::create_directories(directory);
+  return directory;
 }
 
 }  // namespace e2e

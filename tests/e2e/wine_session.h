@@ -82,4 +82,8 @@ class WineSession {
 int RunTestsInWineSession(int argc, char** argv, const char* name, const WineSession*& session,
                           std::string& missing);
 
+// An empty directory for the running test under drive_c/`area`, named after
+// the test.
+std::filesystem::path FreshTestDirectory(const WineSession& session, const std::string& area);
+
 }  // namespace e2e
