@@ -15,24 +15,13 @@
 #include <vector>
 
 #include "table/lead_bytes.h"
+#include "texts.h"
 
 namespace brisvol {
 
 using FileHandle = void*;  // an open file; nullptr when the open failed
 using MemoryBlock = void*;  // a global memory block; nullptr when there is none
 using WindowHandle = void*;  // a window; nullptr when there is none
-
-// The string resources of the program.
-enum class Text : unsigned {
-  kReportTitle = 1,    // "アプリケーション エラー"
-  kReportFormat = 2,   // "%s がモジュール %s の %p で発生しました。"
-  kOutOfMemory = 10,   // "メモリが足りません"
-  kWindowClass = 11,   // "ウィンドウクラスの作成でエラーが発生しました"
-  kFileOpen = 12,      // "ファイル %s は開けません"
-  kFileRead = 13,      // "ファイル %s を読み込めません"
-  kClipboardOpen = 14, // "クリップボードを開くことができません"
-  kClipboardSet = 15,  // "クリップボードにテキストを設定できません"
-};
 
 inline constexpr unsigned kCfText = 1;
 inline constexpr unsigned kGmemMoveable = 0x0002;

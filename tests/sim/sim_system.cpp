@@ -8,17 +8,6 @@
 namespace brisvol::sim {
 namespace {
 
-const std::map<Text, std::u16string_view> kTexts = {
-    {Text::kReportTitle, u"アプリケーション エラー"},
-    {Text::kReportFormat, u"%s がモジュール %s の %p で発生しました。"},
-    {Text::kOutOfMemory, u"メモリが足りません"},
-    {Text::kWindowClass, u"ウィンドウクラスの作成でエラーが発生しました"},
-    {Text::kFileOpen, u"ファイル %s は開けません"},
-    {Text::kFileRead, u"ファイル %s を読み込めません"},
-    {Text::kClipboardOpen, u"クリップボードを開くことができません"},
-    {Text::kClipboardSet, u"クリップボードにテキストを設定できません"},
-};
-
 constexpr unsigned kCfBitmap = 2;
 
 std::size_t CopyCut(std::u16string_view text, char16_t* buffer, std::size_t capacity) {
@@ -103,7 +92,7 @@ std::vector<std::string> SimSystem::Problems() const {
 std::size_t SimSystem::LoadText(Text id, char16_t* buffer, std::size_t capacity) {
   AllocationFaults::Suspended suspended;
   if (Called("LoadString")) return CopyCut(u"", buffer, capacity);
-  return CopyCut(kTexts.at(id), buffer, capacity);
+  return CopyCut(TextOf(id), buffer, capacity);
 }
 
 std::uint32_t SimSystem::ThreadLocale() {
