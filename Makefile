@@ -1,8 +1,12 @@
 # The verbs of the project; see README.md.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# No "Entering directory" lines from the builds' own make.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build build-host build-windows build-sanitize build-fuzz test demo dist bench fuzz clean
+PRESETS := host windows sanitize fuzz
+
+.PHONY: all deps build $(PRESETS:%=build-%) test demo dist bench fuzz clean
 
 all: build
 
@@ -11,46 +15,41 @@ deps:
 
 build: build-host build-windows
 
-build-host:
-	cmake --preset host >/dev/null
-	cmake --build --preset host -j $(JOBS)
-
-build-windows:
-	cmake --preset windows >/dev/null
-	cmake --build --preset windows -j $(JOBS)
-
-build-sanitize:
-	cmake --preset sanitize >/dev/null
-	cmake --build --preset sanitize -j $(JOBS)
-
-build-fuzz:
-	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS)
+# build-host, build-windows, build-sanitize, build-fuzz: configure and build
+# one CMake preset, its output in build/PRESET.log.
+$(PRESETS:%=build-%): build-%: deps
+	@tools/quiet.sh build/$*.log "building $*" \
+	  sh -c 'cmake --preset $* && cmake --build --preset $* -j $(JOBS)'
 
 # The tests: unit, simulated-system and process tests, the end-to-end tests
 # under Wine, and the unit tests again under the sanitizers.
-test: deps build build-sanitize
-	ctest --preset host -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
+test: build build-sanitize
+	@echo "testing host and Windows builds"
+	@ctest --preset host -j $(JOBS)
+	@echo "testing under the sanitizers"
+	@ctest --preset sanitize -j $(JOBS)
 
 # Speed and memory, printed as ratios against baselines measured in the same run.
-bench: deps build
+bench: build
 	build/host/bench/table_bench
 	tools/pipe-memory.sh
-	if command -v wine >/dev/null 2>&1; then build/host/bench/wine_bench; fi
+	build/host/bench/wine_bench
 
 # Each fuzzer for FUZZ_SECONDS, from the seed corpus in fuzz/corpus.
-fuzz: deps build-fuzz
-	tools/fuzz.sh $(FUZZ_SECONDS)
+fuzz: build-fuzz
+	@tools/fuzz.sh $(FUZZ_SECONDS)
 
-demo: deps build-windows
+demo: build-windows
 	@tools/demo.sh
 
-dist: build-windows
-	rm -rf build/dist
-	cmake -E make_directory build/dist/brisvol-1.0.0
-	cmake -E copy build/windows/brisvol.exe examples/brisvol.ini README.md build/dist/brisvol-1.0.0/
-	cd build/dist && cmake -E tar cf ../brisvol-1.0.0.zip --format=zip brisvol-1.0.0
+# The packages, in build/dist: the Windows ZIP, and brisvol-pipe as .deb and .tar.gz.
+dist: build-host build-windows
+	@rm -rf build/dist
+	@tools/quiet.sh build/dist.log "packaging" sh -c \
+	  'cpack --config build/windows/CPackConfig.cmake -B build/dist && \
+	   cpack --config build/host/CPackConfig.cmake -B build/dist'
+	@rm -rf build/dist/_CPack_Packages
+	@ls -1 build/dist/*.*
 
 clean:
 	rm -rf build

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Installs what building and testing brisvol needs, with apt-get; does
-# nothing when everything is there already.
+# Installs what building, testing and packaging brisvol needs, with apt-get;
+# does nothing when everything is there already. The package manager's output
+# goes to build/deps.log, one line per step to the terminal.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
-  cmake make g++ googletest libgtest-dev libbenchmark-dev
+  cmake make g++ libgtest-dev
   g++-mingw-w64-i686-posix mingw-w64-tools
-  wine wine32:i386 wine64 xvfb xauth x11-utils
-  locales clang libclang-rt-14-dev libfuzzer-14-dev time
+  wine wine32:i386 wine64 xvfb
+  locales clang libclang-rt-14-dev time
+  librsvg2-bin icoutils dpkg-dev man-db
+  xclip mawk python3
 )
 locales=(ja_JP.UTF-8 en_US.UTF-8)
+log=build/deps.log
 
 sudo=()
 [ "$(id -u)" = 0 ] || sudo=(sudo)
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -21,19 +27,37 @@ for package in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "deps: installing ${missing[*]}"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
   fi
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
-    "${missing[@]}"
+  tools/quiet.sh "$log" "deps: reading the package lists" "${apt[@]}" update
+  # What apt-get would do, for an honest line: how many packages, how big.
+  plan=$(LC_ALL=C "${apt[@]}" install --assume-no "${missing[@]}" 2>&1 || true)
+  count=$(sed -n 's/^\([0-9]*\) upgraded, \([0-9]*\) newly installed.*/\2/p' <<<"$plan")
+  size=$(sed -n 's/^Need to get \([^ ]* [kMG]*B\).*/\1/p' <<<"$plan")
+  disk=$(sed -n 's/^After this operation, \([^ ]* [kMG]*B\).*/\1/p' <<<"$plan")
+  tools/quiet.sh -a "$log" \
+    "deps: installing ${count:-${#missing[@]}} packages${size:+ ($size to download, $disk on disk)}, a few minutes" \
+    "${apt[@]}" install -y "${missing[@]}"
 fi
 
+# The locales the Wine tests run under, listed in /etc/locale.gen so that
+# every later locale-gen (each upgrade of the locales package runs one)
+# makes them again.
+wanted=()
 for name in "${locales[@]}"; do
-  short=$(echo "$name" | sed 's/UTF-8/utf8/')
-  if ! locale -a 2>/dev/null | grep -qx "$short"; then
-    echo "deps: generating locale $name"
-    "${sudo[@]}" localedef -i "${name%%.*}" -f UTF-8 "$name"
+  if ! grep -qx "$name UTF-8" /etc/locale.gen ||
+     ! locale -a 2>/dev/null | grep -qx "${name/UTF-8/utf8}"; then
+    wanted+=("$name")
   fi
 done
+if [ ${#wanted[@]} -gt 0 ]; then
+  for name in "${wanted[@]}"; do
+    if grep -q "^# *$name UTF-8\$" /etc/locale.gen; then
+      "${sudo[@]}" sed -i "s/^# *$name UTF-8\$/$name UTF-8/" /etc/locale.gen
+    elif ! grep -qx "$name UTF-8" /etc/locale.gen; then
+      echo "$name UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  tools/quiet.sh -a "$log" "deps: making the locales ${wanted[*]}" "${sudo[@]}" locale-gen
+fi
