@@ -14,6 +14,34 @@ add_executable(brisvol-pipe src/pipe/main.cpp)
 target_link_libraries(brisvol-pipe PRIVATE brisvol_table)
 target_compile_definitions(brisvol-pipe PRIVATE BRISVOL_VERSION="${PROJECT_VERSION}")
 
+# The man page, with the version filled in and compressed as Debian keeps
+# man pages (gzip -n: no name or time stamp inside).
+configure_file(docs/brisvol-pipe.1 ${CMAKE_CURRENT_BINARY_DIR}/brisvol-pipe.1 @ONLY)
+add_custom_command(OUTPUT brisvol-pipe.1.gz
+  COMMAND gzip -9nkf brisvol-pipe.1
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/brisvol-pipe.1)
+add_custom_target(brisvol-pipe-man ALL DEPENDS brisvol-pipe.1.gz)
+
+# cmake --install build/host --prefix DIR, and the packages (make dist): the
+# filter, its man page and the license, as a .deb and a .tar.gz.
+include(GNUInstallDirs)
+install(TARGETS brisvol-pipe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/brisvol-pipe.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brisvol-pipe
+  RENAME copyright)
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PACKAGE_NAME brisvol-pipe)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tab-separated cells to an HTML table, a filter")
+set(CPACK_PACKAGE_FILE_NAME brisvol-pipe-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGE_DESCRIPTION "brisvol-pipe reads spreadsheet cells (rows ending in CR LF, cells
+separated by TAB) and writes the source of an HTML table, byte for byte
+what the Windows utility brisvol.exe puts on the clipboard. With --lf it
+takes text from the X11 and Wayland clipboards.")
+
 if(BRISVOL_TESTS)
   enable_testing()
   add_subdirectory(tests)

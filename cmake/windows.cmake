@@ -6,17 +6,55 @@ enable_language(RC)
 # only system DLLs.
 set(BRISVOL_STATIC_LINK -static -static-libgcc -static-libstdc++)
 
+# The resource script's version information and manifest, from project(),
+# and its icon, rendered from src/win/brisvol.svg at the sizes the shell asks
+# for (the largest kept as PNG), all in build/windows/win.
+set(BRISVOL_RC_DIR ${CMAKE_CURRENT_BINARY_DIR}/win)
+configure_file(src/win/brisvol_version.h.in ${BRISVOL_RC_DIR}/brisvol_version.h @ONLY)
+configure_file(src/win/brisvol.manifest.in ${BRISVOL_RC_DIR}/brisvol.manifest @ONLY)
+set(BRISVOL_ICON_SVG ${CMAKE_CURRENT_SOURCE_DIR}/src/win/brisvol.svg)
+set(BRISVOL_ICON_RENDER)
+set(BRISVOL_ICON_IMAGES)
+foreach(size 16 24 32 48 256)
+  list(APPEND BRISVOL_ICON_RENDER COMMAND rsvg-convert -w ${size} -h ${size}
+    -o icon-${size}.png ${BRISVOL_ICON_SVG})
+  if(size EQUAL 256)
+    list(APPEND BRISVOL_ICON_IMAGES -r)
+  endif()
+  list(APPEND BRISVOL_ICON_IMAGES icon-${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${BRISVOL_RC_DIR}/brisvol.ico
+  ${BRISVOL_ICON_RENDER}
+  COMMAND icotool -c -o brisvol.ico ${BRISVOL_ICON_IMAGES}
+  DEPENDS ${BRISVOL_ICON_SVG}
+  WORKING_DIRECTORY ${BRISVOL_RC_DIR}
+  COMMENT "Rendering the icon")
+
 add_executable(brisvol WIN32
   src/win/main.cpp
   src/win/out_of_memory.cpp
   src/win/win_system.cpp
-  src/win/brisvol.rc)
-target_include_directories(brisvol PRIVATE src)
+  src/win/brisvol.rc
+  ${BRISVOL_RC_DIR}/brisvol.ico)
+target_include_directories(brisvol PRIVATE src ${BRISVOL_RC_DIR})
 target_link_libraries(brisvol PRIVATE brisvol_run)
+# No link time stamp, so that the same source gives the same exe.
 target_link_options(brisvol PRIVATE ${BRISVOL_STATIC_LINK} -Wl,--large-address-aware
-  $<$<CONFIG:Release>:-s>)
+  -Wl,--no-insert-timestamp $<$<CONFIG:Release>:-s>)
 set_property(SOURCE src/win/brisvol.rc APPEND PROPERTY OBJECT_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/win/brisvol.manifest)
+  ${BRISVOL_RC_DIR}/brisvol.manifest ${BRISVOL_RC_DIR}/brisvol_version.h
+  ${BRISVOL_RC_DIR}/brisvol.ico)
+
+# The Windows package (make dist): brisvol.exe, the example brisvol.ini, the
+# license and the user's README, with Windows line ends.
+configure_file(LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt NEWLINE_STYLE CRLF)
+configure_file(packaging/README-windows.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt
+  @ONLY NEWLINE_STYLE CRLF)
+install(TARGETS brisvol RUNTIME DESTINATION .)
+install(FILES examples/brisvol.ini ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+  ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME brisvol-${PROJECT_VERSION}-win32)
 
 # The Windows programs of the end-to-end tests (tests/e2e).
 add_executable(brisvol-e2e-helper tests/e2e/helper.cpp)
