@@ -31,6 +31,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/brisvol-pipe.1.gz
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brisvol-pipe
   RENAME copyright)
 set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_NAME brisvol-pipe)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tab-separated cells to an HTML table, a filter")
 set(CPACK_PACKAGE_FILE_NAME brisvol-pipe-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})

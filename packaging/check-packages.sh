@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Checks the packages that make dist left in build/dist: the ZIP holds what a
+# Windows user needs; cmake --install and the .deb (installed with dpkg -i,
+# then removed again) give a brisvol-pipe that converts like the one built
+# here, and a man page that man renders.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/host/CMakeCache.txt)
+sudo=()
+[ "$(id -u)" = 0 ] || sudo=(sudo)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/brisvol-packages-XXXXXX")
+installed=
+cleanup() {
+  [ -z "$installed" ] || "${sudo[@]}" dpkg -r brisvol-pipe >/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "check-packages: $*" >&2; exit 1; }
+
+# The filter at PREFIX/bin converts the example as the built one does, knows
+# the version, and its man page renders without a warning.
+check_pipe() {
+  local program=$1 where=$2
+  "$program" --attributes examples/brisvol.ini <examples/sheet.txt >"$scratch/got" ||
+    fail "$where: $program failed"
+  build/host/brisvol-pipe --attributes examples/brisvol.ini <examples/sheet.txt >"$scratch/want"
+  cmp -s "$scratch/got" "$scratch/want" || fail "$where: $program converts differently"
+  [ "$("$program" --version)" = "brisvol-pipe $version" ] || fail "$where: wrong --version"
+}
+check_man() {
+  local where=$1
+  shift
+  MANWIDTH=80 man --warnings "$@" >"$scratch/man" 2>"$scratch/man.err" || fail "$where: man failed"
+  [ ! -s "$scratch/man.err" ] || fail "$where: man warns: $(cat "$scratch/man.err")"
+  grep -q -- '--lf' "$scratch/man" && grep -q "brisvol $version" "$scratch/man" ||
+    fail "$where: the man page lacks --lf or the version"
+}
+
+zip=build/dist/brisvol-$version-win32.zip
+listing=$(python3 -m zipfile -l "$zip" | awk 'NR > 1 { print $1 }' | sort | tr '\n' ' ')
+want="brisvol-$version-win32/LICENSE.txt brisvol-$version-win32/README.txt brisvol-$version-win32/brisvol.exe brisvol-$version-win32/brisvol.ini "
+[ "$listing" = "$want" ] || fail "$zip holds $listing"
+echo "check-packages: $zip holds brisvol.exe, brisvol.ini, LICENSE.txt and README.txt"
+
+cmake --install build/host --prefix "$scratch/prefix" >/dev/null
+check_pipe "$scratch/prefix/bin/brisvol-pipe" "cmake --install"
+check_man "cmake --install" -l "$scratch/prefix/share/man/man1/brisvol-pipe.1.gz"
+[ -f "$scratch/prefix/share/doc/brisvol-pipe/copyright" ] || fail "cmake --install: no license"
+echo "check-packages: cmake --install gives the filter, its man page and the license"
+
+tar -C "$scratch" -xzf "build/dist/brisvol-pipe-$version-linux-$(uname -m).tar.gz"
+check_pipe "$scratch/brisvol-pipe-$version-linux-$(uname -m)/bin/brisvol-pipe" "the .tar.gz"
+echo "check-packages: the .tar.gz's filter works"
+
+deb=build/dist/brisvol-pipe_${version}_$(dpkg --print-architecture).deb
+if dpkg-query -W -f='${db:Status-Status}' brisvol-pipe 2>/dev/null | grep -qx installed; then
+  fail "brisvol-pipe is installed already; remove it (dpkg -r brisvol-pipe) to check $deb"
+fi
+"${sudo[@]}" dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -i $deb failed"; }
+installed=1
+[ "$(command -v brisvol-pipe)" = /usr/bin/brisvol-pipe ] || fail "dpkg -i: no /usr/bin/brisvol-pipe"
+check_pipe brisvol-pipe "dpkg -i"
+check_man "dpkg -i" brisvol-pipe
+[ -f /usr/share/doc/brisvol-pipe/copyright ] || fail "dpkg -i: no license"
+echo "check-packages: $deb installs with dpkg -i; brisvol-pipe and man brisvol-pipe work; removed again"
