@@ -42,6 +42,22 @@ want="brisvol-$version-win32/LICENSE.txt brisvol-$version-win32/README.txt brisv
 [ "$listing" = "$want" ] || fail "$zip holds $listing"
 echo "check-packages: $zip holds brisvol.exe, brisvol.ini, LICENSE.txt and README.txt"
 
+# The packaged exe's first icon in the five sizes, its version information
+# (with the license's copyright line) and its manifest, all of this version.
+python3 -m zipfile -e "$zip" "$scratch/zip"
+exe=$scratch/zip/brisvol-$version-win32/brisvol.exe
+wrestool -x -t14 "$exe" -o "$scratch/icon.ico"
+sizes=$(icotool -l "$scratch/icon.ico" | sed 's/.*--width=\([0-9]*\).*/\1/' | tr '\n' ' ')
+[ "$sizes" = "16 24 32 48 256 " ] || fail "the exe's icon has the sizes $sizes"
+info=$(wrestool -x --raw -t16 "$exe" | strings -el | tr '\n' '|')
+copyright=$(grep -m1 '^Copyright ' LICENSE)
+for field in "FileVersion|$version|" "ProductVersion|$version|" "LegalCopyright|$copyright|"; do
+  [[ $info == *"|$field"* ]] || fail "the exe's version information lacks $field: $info"
+done
+wrestool -x --raw -t24 "$exe" | grep -q "name=\"brisvol\" version=\"$version.0\"" ||
+  fail "the exe's manifest does not name version $version.0"
+echo "check-packages: its brisvol.exe has the icon in 16, 24, 32, 48 and 256 pixels, version $version and the copyright"
+
 cmake --install build/host --prefix "$scratch/prefix" >/dev/null
 check_pipe "$scratch/prefix/bin/brisvol-pipe" "cmake --install"
 check_man "cmake --install" -l "$scratch/prefix/share/man/man1/brisvol-pipe.1.gz"
