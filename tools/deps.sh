@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-i686-posix mingw-w64-tools
   wine wine32:i386 wine64 xvfb
   locales clang libclang-rt-14-dev time
-  librsvg2-bin icoutils dpkg-dev man-db
+  librsvg2-bin icoutils dpkg-dev file man-db
   xclip mawk python3
 )
 locales=(ja_JP.UTF-8 en_US.UTF-8)
