@@ -37,7 +37,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   size=$(sed -n 's/^Need to get \([^ ]* [kMG]*B\).*/\1/p' <<<"$plan")
   disk=$(sed -n 's/^After this operation, \([^ ]* [kMG]*B\).*/\1/p' <<<"$plan")
   tools/quiet.sh -a "$log" \
-    "deps: installing ${count:-${#missing[@]}} packages${size:+ ($size to download, $disk on disk)}, a few minutes" \
+    "deps: installing ${count:-${#missing[@]}} packages${size:+ ($size to download, $disk on disk)}" \
     "${apt[@]}" install -y "${missing[@]}"
 fi
 
