@@ -16,7 +16,8 @@ struct FailureCase {
   int exitCode;
   std::string report;  // "" for no report box
   Afterwards clipboard;
-  std::uint32_t threadLocale = 0x0409;  // with its default ANSI code page as the system's
+  std::uint32_t threadLocale = 0x0409;
+  unsigned codePage = 1252;  // the locale's default ANSI code page and the system's
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -40,7 +41,7 @@ const FailureCase kFailureCases[] = {
     {"NoTextHandle", "GetClipboardData", 1, 0, "", Afterwards::kTable},
     {"BlockLockAtTheRead", "GlobalLock", 1, 0, "", Afterwards::kTable},
     // Only a locale that is not western asks for its code page.
-    {"LocaleAnswerMissing", "GetLocaleInfoA", 1, 0, "", Afterwards::kTable, 0x0411},
+    {"LocaleAnswerMissing", "GetLocaleInfoA", 1, 0, "", Afterwards::kTable, 0x0411, 932},
     {"ClipboardCloseResultIgnored", "CloseClipboard", 0, 0, "", Afterwards::kTable},
 };
 
@@ -48,11 +49,9 @@ class FailingCall : public RunTest, public testing::WithParamInterface<FailureCa
 
 TEST_P(FailingCall, EndsInItsReportWithNothingHeldAndTheClipboardAsExpected) {
   const FailureCase& c = GetParam();
-  if (c.threadLocale != 0x0409) {
-    system.threadLocale = c.threadLocale;
-    system.localeCodePage = "932";
-    system.ansiCodePage = 932;
-  }
+  system.threadLocale = c.threadLocale;
+  system.localeCodePage = std::to_string(c.codePage);
+  system.ansiCodePage = c.codePage;
   system.Fail(c.call, c.occurrence);
   EXPECT_EQ(RunConversion(system), c.exitCode);
   ExpectNothingHeld();
