@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "run/failure.h"
+#include "failure.h"
 #include "scoped.h"
 
 namespace brisvol {
@@ -16,7 +16,7 @@ class OpenedClipboard {
         utility_(system, appWindow == nullptr ? system.CreateUtilityWindow() : nullptr) {
     WindowHandle owner = appWindow != nullptr ? appWindow : utility_.Get();
     if (owner == nullptr || !system.OpenClipboard(owner))
-      Raise(Exception(LoadTextString(system, Text::kClipboardOpen)));
+      Raise(system, FailureClass::kException, LoadTextString(system, Text::kClipboardOpen));
   }
   ~OpenedClipboard() { system_.CloseClipboard(); }
   OpenedClipboard(const OpenedClipboard&) = delete;
@@ -69,7 +69,7 @@ void WriteClipboardText(System& system, WindowHandle owner, std::string_view tex
   locked.Data()[text.size()] = '\0';
   system.EmptyClipboard();
   if (system.SetClipboardData(kCfText, block.Get()) == nullptr)
-    Raise(Exception(LoadTextString(system, Text::kClipboardSet)));
+    Raise(system, FailureClass::kException, LoadTextString(system, Text::kClipboardSet));
   block.HandOver();
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "run/failure.h"
+#include "failure.h"
 #include "scoped.h"
 #include "table/attribute_text.h"
 
@@ -14,17 +14,25 @@ constexpr std::uint64_t kLargestFile = 0x7FFFFFFF;
 
 std::string ReadWhole(System& system, FileHandle file, const std::u16string& path) {
   std::optional<std::uint64_t> size = system.FileSize(file);
-  if (!size) Raise(EReadError(FillMessage(LoadTextString(system, Text::kFileRead), path)));
+  if (!size)
+    Raise(system, FailureClass::kReadError,
+          FillMessage(LoadTextString(system, Text::kFileRead), path));
   if (*size > kLargestFile) RaiseOutOfMemory();
   std::string content(static_cast<std::size_t>(*size), '\0');
   std::uint32_t got = 0;
   if (!system.ReadFile(file, content.data(), static_cast<std::uint32_t>(content.size()), got))
-    Raise(EReadError(FillMessage(LoadTextString(system, Text::kFileRead), path)));
+    Raise(system, FailureClass::kReadError,
+          FillMessage(LoadTextString(system, Text::kFileRead), path));
   content.resize(std::min<std::size_t>(got, content.size()));  // a file that shrank meanwhile
   return content;
 }
 
 }  // namespace
+
+std::size_t WideDirectoryLength(std::u16string_view path) {
+  std::size_t at = path.find_last_of(u"\\:");
+  return at == std::u16string_view::npos ? 0 : at + 1;
+}
 
 std::string LoadTableAttributes(System& system, const LeadBytes& lead) {
   std::u16string path = system.ModuleFileName();
@@ -33,7 +41,8 @@ std::string LoadTableAttributes(System& system, const LeadBytes& lead) {
   if (system.FindEntry(path) != EntryKind::kFile) return {};
   ScopedFile file(system, system.OpenForReading(path));
   if (file.Get() == nullptr)
-    Raise(EFOpenError(FillMessage(LoadTextString(system, Text::kFileOpen), path)));
+    Raise(system, FailureClass::kFOpenError,
+          FillMessage(LoadTextString(system, Text::kFileOpen), path));
   return FlattenAttributeText(ReadWhole(system, file.Get(), path), lead);
 }
 

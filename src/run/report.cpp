@@ -72,13 +72,7 @@ std::size_t ComposeReport(std::u16string_view format, const ReportPieces& pieces
   return text.Length();
 }
 
-void OfferToSystem(System& system, const void* address) {
-  if (!system.OfferToFilter(address)) system.LeaveToSystem(address);
-}
-
-int ReportFailure(System& system, const Exception& failure) {
-  if (!failure.Offered()) OfferToSystem(system, failure.Address());
-
+int ReportFailure(System& system, const Failure& failure) {
   char16_t title[kTitleUnits];
   system.LoadText(Text::kReportTitle, title, kTitleUnits);
   char16_t format[kFormatUnits];
@@ -102,8 +96,7 @@ int ReportFailure(System& system, const Exception& failure) {
   return kExitReported;
 }
 
-int ReportStartupError(System& system, const void* address, bool offered) {
-  if (!offered) OfferToSystem(system, address);
+int ReportStartupError(System& system, const void* address) {
   char16_t text[30];
   FixedText line(text, std::size(text));
   line.Put(u"Runtime error 217 at ");

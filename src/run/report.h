@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "run/failure.h"
+#include "failure.h"
 #include "system.h"
 
 namespace brisvol {
@@ -28,16 +28,12 @@ struct ReportPieces {
 std::size_t ComposeReport(std::u16string_view format, const ReportPieces& pieces, char16_t* out,
                           std::size_t capacity);
 
-// Gives the failure at `address` to the system's filter; when the filter
-// leaves it to the system (as with a debugger attached), the system has it
-// for good and this does not return.
-void OfferToSystem(System& system, const void* address);
+// Shows the report of `failure`, which has met the system's filter, and
+// returns the exit code 1.
+int ReportFailure(System& system, const Failure& failure);
 
-// Shows the report of `failure` and returns the exit code 1. Offers the
-// failure to the filter first unless that happened where it was raised.
-int ReportFailure(System& system, const Exception& failure);
-
-// The plain box of a failure during start-up; returns the exit code 217.
-int ReportStartupError(System& system, const void* address, bool offered);
+// The plain box of a failure at `address` during start-up, which has met the
+// system's filter; returns the exit code 217.
+int ReportStartupError(System& system, const void* address);
 
 }  // namespace brisvol

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "clipboard/clipboard.h"
+#include "failure.h"
 #include "run/attribute_file.h"
-#include "run/failure.h"
 #include "run/locale.h"
 #include "run/report.h"
 #include "scoped.h"
@@ -17,40 +17,30 @@ namespace {
 
 // What start-up makes, in the order of making; the destructor is the exit
 // sequence and releases it in reverse. A failure in the constructor releases
-// what was made so far, the installed failure handler included.
-class Application final : public FailureHandler {
+// what was made so far.
+class Application {
  public:
   explicit Application(System& system)
-      : system_(system),
-        installed_(this),
-        outOfMemory_(LoadTextString(system, Text::kOutOfMemory)),
+      : outOfMemory_(system),
         lead_(LeadBytesOfThreadLocale(system)),
         windowClass_(system),
         window_(system, system.CreateAppWindow()) {}
 
-  void Offer(const Exception& failure) override { OfferToSystem(system_, failure.Address()); }
-  const EOutOfMemory& PreparedOutOfMemory() const override { return outOfMemory_; }
-
+  const Failure& OutOfMemory() const { return outOfMemory_.Get(); }
   const LeadBytes& Lead() const { return lead_; }
   WindowHandle Window() const { return window_.Get(); }
 
  private:
-  struct Installation {
-    explicit Installation(FailureHandler* handler) { InstallFailureHandler(handler); }
-    ~Installation() { InstallFailureHandler(nullptr); }
-  };
   struct WindowClass {
     explicit WindowClass(System& system) : system(system) {
       if (!system.RegisterAppClass())
-        Raise(EOutOfResources(LoadTextString(system, Text::kWindowClass)));
+        Raise(system, FailureClass::kOutOfResources, LoadTextString(system, Text::kWindowClass));
     }
     ~WindowClass() { system.UnregisterAppClass(); }
     System& system;
   };
 
-  System& system_;
-  Installation installed_;
-  EOutOfMemory outOfMemory_;
+  PreparedOutOfMemory outOfMemory_;
   LeadBytes lead_;
   WindowClass windowClass_;
   ScopedWindow window_;  // missing when it could not be made: the clipboard then does without
@@ -64,35 +54,42 @@ void Convert(System& system, const Application& app) {
   WriteClipboardText(system, app.Window(), table);
 }
 
-// A failure the run met as a library exception rather than raised by us.
-bool IsOutOfMemory(const std::exception& failure) {
-  return dynamic_cast<const std::bad_alloc*>(&failure) != nullptr ||
-         dynamic_cast<const std::length_error*>(&failure) != nullptr;
+// The failure to report for a library exception that the run met rather
+// than raised.
+Failure FromLibrary(const std::exception& failure, const Application& app) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr ||
+      dynamic_cast<const std::length_error*>(&failure) != nullptr)
+    return app.OutOfMemory();
+  std::string_view what = failure.what();
+  return Failure(FailureClass::kException, std::u16string(what.begin(), what.end()));
 }
 
 const void* CodeAddress() { return reinterpret_cast<const void*>(&RunConversion); }
 
 }  // namespace
 
+// A raised failure has met the system's filter where it was raised; a
+// library exception meets it here, before its report.
 int RunConversion(System& system) {
   std::optional<Application> app;
   try {
     app.emplace(system);
-  } catch (const Exception& failure) {
-    return ReportStartupError(system, failure.Address(), failure.Offered());
+  } catch (const Failure& failure) {
+    return ReportStartupError(system, failure.Address());
   } catch (const std::exception&) {
-    return ReportStartupError(system, CodeAddress(), false);
+    OfferToFilter(system, CodeAddress());
+    return ReportStartupError(system, CodeAddress());
   }
 
   try {
     Convert(system, *app);
     return 0;
-  } catch (const Exception& failure) {
+  } catch (const Failure& failure) {
     return ReportFailure(system, failure);
-  } catch (const std::exception& failure) {
-    if (IsOutOfMemory(failure)) return ReportFailure(system, app->PreparedOutOfMemory());
-    std::string_view what = failure.what();
-    return ReportFailure(system, Exception(std::u16string(what.begin(), what.end())));
+  } catch (const std::exception& exception) {
+    const Failure failure = FromLibrary(exception, *app);
+    OfferToFilter(system, failure.Address());
+    return ReportFailure(system, failure);
   }
 }
 

@@ -32,20 +32,4 @@ std::string FlattenAttributeText(std::string_view content, const LeadBytes& lead
   return ReplaceAll(ReplaceAll(joined, "\r", "", lead), "\n", "", lead);
 }
 
-std::size_t AnsiDirectoryLength(std::string_view path, const LeadBytes& lead) {
-  std::size_t i = path.size();
-  while (i > 0) {
-    --i;
-    if (path[i] != '\\' && path[i] != ':') continue;
-    if (!IsSecondByte(path.data(), 0, i, lead)) return i + 1;
-    --i;  // go on before the character that this byte ends
-  }
-  return 0;
-}
-
-std::size_t WideDirectoryLength(std::u16string_view path) {
-  std::size_t at = path.find_last_of(u"\\:");
-  return at == std::u16string_view::npos ? 0 : at + 1;
-}
-
 }  // namespace brisvol

@@ -30,13 +30,4 @@ std::optional<LeadBytes> LeadBytes::OfKnownCodePage(unsigned codePage) {
   }
 }
 
-bool IsSecondByte(const char* text, std::size_t from, std::size_t pos, const LeadBytes& lead) {
-  std::size_t count = 0;
-  while (pos > from && lead.Contains(static_cast<std::uint8_t>(text[pos - 1]))) {
-    --pos;
-    ++count;
-  }
-  return count % 2 == 1;
-}
-
 }  // namespace brisvol

@@ -40,9 +40,4 @@ class LeadBytes {
   bool empty_ = true;
 };
 
-// Whether `text[pos]` stands on the second byte of a double-byte character:
-// an odd number of lead bytes stands directly before it, counted back to
-// `from` at the furthest.
-bool IsSecondByte(const char* text, std::size_t from, std::size_t pos, const LeadBytes& lead);
-
 }  // namespace brisvol

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "run/failure.h"
+#include "failure.h"
 
 namespace {
 

@@ -7,6 +7,14 @@
 namespace brisvol {
 namespace {
 
+// The Win32 values that system.h spells without <windows.h>.
+static_assert(kCfText == CF_TEXT);
+static_assert(kGmemMoveable == GMEM_MOVEABLE);
+static_assert(kGmemDdeshare == GMEM_DDESHARE);
+static_assert(kMbOk == MB_OK);
+static_assert(kMbIconError == MB_ICONERROR);
+static_assert(kMbTaskModal == MB_TASKMODAL);
+
 // The exception code under which the program's failures meet the system:
 // "BRV" with the customer bit set.
 constexpr DWORD kProgramFailure = 0xE0425256;
@@ -161,7 +169,10 @@ std::size_t WinSystem::GlobalSize(MemoryBlock block) { return ::GlobalSize(block
 
 void WinSystem::GlobalFree(MemoryBlock block) { ::GlobalFree(block); }
 
-bool WinSystem::OfferToFilter(const void* failureAddress) {
+// RtlCaptureContext finds its caller's frame through EBP, so this function
+// keeps a frame pointer even where the rest of the program does without.
+__attribute__((optimize("no-omit-frame-pointer"))) bool WinSystem::OfferToFilter(
+    const void* failureAddress) {
   EXCEPTION_RECORD record{};
   record.ExceptionCode = kProgramFailure;
   record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;

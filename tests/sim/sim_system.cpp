@@ -20,6 +20,19 @@ std::size_t CopyCut(std::u16string_view text, char16_t* buffer, std::size_t capa
 
 WindowHandle AsWindow(std::uintptr_t id) { return reinterpret_cast<WindowHandle>(id); }
 
+// The set as GetCPInfo gives it: its runs of values, in order.
+std::vector<LeadBytes::Range> RangesOf(const LeadBytes& lead) {
+  std::vector<LeadBytes::Range> ranges;
+  for (unsigned value = 0; value < 256; ++value) {
+    if (!lead.Contains(static_cast<std::uint8_t>(value))) continue;
+    if (ranges.empty() || ranges.back().last + 1u != value)
+      ranges.push_back({static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value)});
+    else
+      ranges.back().last = static_cast<std::uint8_t>(value);
+  }
+  return ranges;
+}
+
 }  // namespace
 
 SimSystem::SimSystem() = default;
@@ -76,8 +89,22 @@ std::optional<std::string> SimSystem::ClipboardText() const {
   return bytes.substr(0, bytes.find('\0'));
 }
 
+std::vector<std::string> SimSystem::FailuresNotInjected() const {
+  std::vector<std::string> missed;
+  for (const auto& [call, occurrences] : failing_) {
+    auto it = counts_.find(call);
+    const int count = it == counts_.end() ? 0 : it->second;
+    for (int occurrence : occurrences)
+      if (count < std::max(occurrence, 1))
+        missed.push_back(call + " #" + std::to_string(occurrence) + " armed to fail, but called " +
+                         std::to_string(count) + " times");
+  }
+  return missed;
+}
+
 std::vector<std::string> SimSystem::Problems() const {
   std::vector<std::string> problems = misuses_;
+  for (std::string& missed : FailuresNotInjected()) problems.push_back(std::move(missed));
   if (open_) problems.push_back("the clipboard is still open");
   if (filesOpen_ != 0) problems.push_back("a file is still open");
   if (!windows_.empty()) problems.push_back("a window still exists");
@@ -116,23 +143,11 @@ unsigned SimSystem::AnsiCodePage() {
 std::optional<std::vector<LeadBytes::Range>> SimSystem::LeadByteRanges(unsigned codePage) {
   AllocationFaults::Suspended suspended;
   if (Called("GetCPInfo")) return std::nullopt;
-  if (codePage == 0) codePage = ansiCodePage;
-  switch (codePage) {
-    case 932:
-      return std::vector<LeadBytes::Range>{{0x81, 0x9F}, {0xE0, 0xFC}};
-    case 936:
-    case 949:
-    case 950:
-      return std::vector<LeadBytes::Range>{{0x81, 0xFE}};
-    case 1250:
-    case 1251:
-    case 1252:
-    case 1253:
-    case 1254:
-      return std::vector<LeadBytes::Range>{};
-    default:
-      return std::nullopt;
-  }
+  if (codePage == 0) codePage = ansiCodePage;  // CP_ACP
+  if (codePage >= 1250 && codePage <= 1254) return std::vector<LeadBytes::Range>{};
+  std::optional<LeadBytes> known = LeadBytes::OfKnownCodePage(codePage);
+  if (!known) return std::nullopt;
+  return RangesOf(*known);
 }
 
 bool SimSystem::RegisterAppClass() {
@@ -173,7 +188,7 @@ void SimSystem::DestroyWindow(WindowHandle window) {
 
 std::u16string SimSystem::ModuleFileName() {
   AllocationFaults::Suspended suspended;
-  Called("GetModuleFileNameW");
+  if (Called("GetModuleFileNameW(whole)")) return u"";
   return modulePath;
 }
 
@@ -329,8 +344,7 @@ std::optional<ModuleOfAddress> SimSystem::ModuleOf(const void* address, char16_t
 
 void SimSystem::ExecutablePath(char16_t* path, std::size_t capacity) {
   AllocationFaults::Suspended suspended;
-  Called("GetModuleFileNameW");
-  CopyCut(modulePath, path, capacity);
+  CopyCut(Called("GetModuleFileNameW(cut)") ? u"" : modulePath, path, capacity);
 }
 
 void SimSystem::ShowMessageBox(const char16_t* text, const char16_t* title, unsigned flags) {

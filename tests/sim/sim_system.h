@@ -48,6 +48,7 @@ class SimSystem final : public System {
   ~SimSystem() override;
 
   // The `occurrence`-th call (from 1) named `call` fails; 0: every one.
+  // Problems() tells of each failure so armed that never happened.
   void Fail(const std::string& call, int occurrence = 1);
 
   // As another program would: the clipboard then holds only this.
@@ -57,8 +58,12 @@ class SimSystem final : public System {
   // The CF_TEXT text up to its NUL, if there is one.
   std::optional<std::string> ClipboardText() const;
 
-  // What the process still holds, and misuses seen; empty when all is well.
+  // What the process still holds, misuses seen and the armed failures that
+  // never happened; empty when all is well.
   std::vector<std::string> Problems() const;
+  // Only the armed failures that never happened: the call never came, or
+  // came fewer times than the occurrence asks for.
+  std::vector<std::string> FailuresNotInjected() const;
 
   // The world, set up by the tests.
   std::u16string modulePath = u"C:\\Tools\\brisvol\\brisvol.exe";

@@ -1,18 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "failure.h"
 #include "model/literal_model.h"
+#include "report_texts.h"
 #include "run/attribute_file.h"
-#include "run/failure.h"
 #include "sim/sim_system.h"
 #include "table/attribute_text.h"
 
-namespace brisvol {
+namespace brisvol::test {
 namespace {
 
 const LeadBytes kSingleByte;
 const LeadBytes kCp932 = *LeadBytes::OfKnownCodePage(932);
 
 struct FlattenCase {
+  const char* name;
   std::string content;
   std::string attributes;
 };
@@ -28,15 +30,23 @@ TEST_P(FlattenCases, LineBreaksGoAndNothingElseChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Attributes, FlattenCases,
-    testing::Values(FlattenCase{"", ""}, FlattenCase{"\r\n\r\n", ""}, FlattenCase{"ab\r\ncd", "abcd"},
-                    FlattenCase{"ab\rcd", "abcd"}, FlattenCase{"ab\ncd", "abcd"},
-                    FlattenCase{"ab\n\rcd", "abcd"}, FlattenCase{"ab\r\r\ncd", "abcd"},
-                    FlattenCase{"ab\r\ncd\r\n", "abcd"}, FlattenCase{"ab \r\ncd", "ab cd"},
-                    FlattenCase{std::string("ab\0cd\r\nef", 9), "ab"},
-                    FlattenCase{std::string("\0ab", 3), ""},
-                    FlattenCase{" \tx \t\r\n y", " \tx \t y"},
-                    FlattenCase{"\xEF\xBB\xBF" "border=1", "\xEF\xBB\xBF" "border=1"},
-                    FlattenCase{std::string("\xFF\xFE" "b\0o\0", 6), "\xFF\xFE" "b"}));
+    testing::Values(FlattenCase{"Empty", "", ""},
+                    FlattenCase{"OnlyLineBreaks", "\r\n\r\n", ""},
+                    FlattenCase{"CrLf", "ab\r\ncd", "abcd"},
+                    FlattenCase{"LoneCr", "ab\rcd", "abcd"},
+                    FlattenCase{"LoneLf", "ab\ncd", "abcd"},
+                    FlattenCase{"LfCr", "ab\n\rcd", "abcd"},
+                    FlattenCase{"CrCrLf", "ab\r\r\ncd", "abcd"},
+                    FlattenCase{"FinalCrLf", "ab\r\ncd\r\n", "abcd"},
+                    FlattenCase{"SpaceBeforeTheBreak", "ab \r\ncd", "ab cd"},
+                    FlattenCase{"NulEndsTheText", std::string("ab\0cd\r\nef", 9), "ab"},
+                    FlattenCase{"NulFirst", std::string("\0ab", 3), ""},
+                    FlattenCase{"TabsAndBlanksStay", " \tx \t\r\n y", " \tx \t y"},
+                    FlattenCase{"Utf8ByteOrderMarkStays", "\xEF\xBB\xBF" "border=1",
+                                "\xEF\xBB\xBF" "border=1"},
+                    FlattenCase{"Utf16EndsAtItsFirstNul", std::string("\xFF\xFE" "b\0o\0", 6),
+                                "\xFF\xFE" "b"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FlattenAttributeText, HalfACharacterAtALineEndKeepsItsCrUnderCodePage932) {
   EXPECT_EQ(FlattenAttributeText("ab\x81\r\ncd", kCp932), "ab\x81\rcd");
@@ -44,31 +54,6 @@ TEST(FlattenAttributeText, HalfACharacterAtALineEndKeepsItsCrUnderCodePage932) {
   EXPECT_EQ(FlattenAttributeText("\x83\x81\r\ncd", kCp932), "\x83\x81" "cd");
   EXPECT_EQ(FlattenAttributeText("ab\x81\r\ncd", kSingleByte), "ab\x81" "cd");
 }
-
-struct DirectoryCase {
-  std::string path;
-  std::size_t under932;
-  std::size_t singleByte;
-};
-
-void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << testing::PrintToString(c.path); }
-
-class DirectoryCases : public testing::TestWithParam<DirectoryCase> {};
-
-TEST_P(DirectoryCases, DelimiterInsideADoubleByteCharacterDoesNotCount) {
-  EXPECT_EQ(AnsiDirectoryLength(GetParam().path, kCp932), GetParam().under932);
-  EXPECT_EQ(AnsiDirectoryLength(GetParam().path, kSingleByte), GetParam().singleByte);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Attributes, DirectoryCases,
-    testing::Values(DirectoryCase{"C:\\\x95\x5C\\brisvol.exe", 6, 6},
-                    DirectoryCase{"C:\\dir\\\x95\x5Cx.exe", 7, 9},
-                    DirectoryCase{"C:\\dir\\a\x95\x5C", 7, 10},
-                    DirectoryCase{"\x95\x5C.exe", 0, 2},
-                    DirectoryCase{"C:\\\x83\x81\x5C" "b.exe", 6, 6},
-                    DirectoryCase{"C:brisvol.exe", 2, 2}, DirectoryCase{"brisvol.exe", 0, 0},
-                    DirectoryCase{"", 0, 0}));
 
 TEST(WideDirectoryLength, FindsTheLastDelimiter) {
   EXPECT_EQ(WideDirectoryLength(u"C:\\表\\brisvol.exe"), 5u);
@@ -122,9 +107,9 @@ TEST_F(LoadTableAttributesTest, FileHeldForWritingIsAnOpenFailureNamingThePath) 
   try {
     Load();
     ADD_FAILURE() << "no failure raised";
-  } catch (const EFOpenError& failure) {
+  } catch (const Failure& failure) {
     EXPECT_STREQ(failure.ClassName(), "EFOpenError");
-    EXPECT_EQ(failure.Message(), u"ファイル C:\\Tools\\brisvol\\brisvol.ini は開けません");
+    EXPECT_EQ(failure.Message(), Filled<char16_t>(TextOf(Text::kFileOpen), {kIni}));
   }
   ExpectNothingHeld();
 }
@@ -138,9 +123,9 @@ TEST_F(LoadTableAttributesTest, FailedReadIsAReadFailureAndClosesTheFile) {
     try {
       LoadTableAttributes(fresh, kSingleByte);
       ADD_FAILURE() << call << ": no failure raised";
-    } catch (const EReadError& failure) {
+    } catch (const Failure& failure) {
       EXPECT_STREQ(failure.ClassName(), "EReadError");
-      EXPECT_EQ(failure.Message(), u"ファイル C:\\Tools\\brisvol\\brisvol.ini を読み込めません");
+      EXPECT_EQ(failure.Message(), Filled<char16_t>(TextOf(Text::kFileRead), {kIni}));
     }
     EXPECT_EQ(fresh.Problems(), std::vector<std::string>{}) << call;
   }
@@ -148,9 +133,9 @@ TEST_F(LoadTableAttributesTest, FailedReadIsAReadFailureAndClosesTheFile) {
 
 TEST_F(LoadTableAttributesTest, FileOfTwoGibibytesIsRefusedAsOutOfMemory) {
   system.files[kIni] = {.content = "x", .size = 0x80000000u};
-  EXPECT_THROW(Load(), std::bad_alloc);  // no failure handler installed here
+  EXPECT_THROW(Load(), std::bad_alloc);  // no out-of-memory failure prepared here
   ExpectNothingHeld();
 }
 
 }  // namespace
-}  // namespace brisvol
+}  // namespace brisvol::test

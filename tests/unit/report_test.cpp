@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
-namespace brisvol {
+#include "report_texts.h"
+
+namespace brisvol::test {
 namespace {
 
-const std::u16string kFormat = u"%s がモジュール %s の %p で発生しました。";
+const std::u16string_view kFormat = TextOf(Text::kReportFormat);
+
+// The format's line of a report of `className` at 00001A2B in brisvol.exe.
+std::u16string FirstLine(std::u16string_view className = u"Exception") {
+  return Filled<char16_t>(kFormat, {className, u"brisvol.exe", u"00001A2B"}) + u"\r\n";
+}
 
 std::u16string Compose(std::u16string_view message, std::string_view className = "Exception",
                        std::size_t capacity = 1024) {
@@ -18,14 +25,14 @@ std::u16string Compose(std::u16string_view message, std::string_view className =
 }
 
 TEST(ComposeReport, FillsTheFormatAndAddsThePeriodPiece) {
-  EXPECT_EQ(Compose(u"クリップボードを開くことができません"),
-            u"Exception がモジュール brisvol.exe の 00001A2B で発生しました。\r\n"
-            u"クリップボードを開くことができません.\r\n");
+  EXPECT_EQ(Compose(TextOf(Text::kClipboardOpen)),
+            FirstLine() + std::u16string(TextOf(Text::kClipboardOpen)) + u".\r\n");
+  EXPECT_EQ(Compose(u"x", "EFOpenError"), FirstLine(u"EFOpenError") + u"x.\r\n");
 }
 
 TEST(ComposeReport, MessageEndingInAPeriodGetsNoSecondOneAndEmptyGetsNone) {
-  EXPECT_EQ(Compose(u"done."), u"Exception がモジュール brisvol.exe の 00001A2B で発生しました。\r\ndone.\r\n");
-  EXPECT_EQ(Compose(u""), u"Exception がモジュール brisvol.exe の 00001A2B で発生しました。\r\n\r\n");
+  EXPECT_EQ(Compose(u"done."), FirstLine() + u"done.\r\n");
+  EXPECT_EQ(Compose(u""), FirstLine() + u"\r\n");
 }
 
 TEST(ComposeReport, LongPiecesAreCutAtTheBufferNeverPastIt) {
@@ -37,4 +44,4 @@ TEST(ComposeReport, LongPiecesAreCutAtTheBufferNeverPastIt) {
 }
 
 }  // namespace
-}  // namespace brisvol
+}  // namespace brisvol::test
