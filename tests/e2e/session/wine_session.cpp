@@ -90,6 +90,7 @@ WineSession::WineSession(std::filesystem::path windowsBuild)
     problem_ = "no scratch directory";
     return;
   }
+  std::filesystem::create_directories(scratch_ / "tmp");
   bool displayed = StartDisplay();
   StartWatchdog();
   if (displayed && MakePrefix()) KeepDesktop();
@@ -202,8 +203,11 @@ std::string WineSession::WindowsPath(const std::filesystem::path& path) const {
   return drive + (rest.empty() ? "\\" : rest);
 }
 
+// TMPDIR too, since Wine keeps its server's socket in a directory of its
+// own under TMPDIR and leaves that directory behind.
 Environment WineSession::WineEnvironment(const std::string& locale) const {
-  return EnvironmentWith({"WINEPREFIX=" + prefix_.string(), "WINEARCH=win32", "WINEDEBUG=-all",
+  return EnvironmentWith({"WINEPREFIX=" + prefix_.string(), "TMPDIR=" + (scratch_ / "tmp").string(),
+                          "WINEARCH=win32", "WINEDEBUG=-all",
                           "WINEDLLOVERRIDES=mscoree=;mshtml=;winemenubuilder.exe=d",
                           "DISPLAY=" + display_, "LC_ALL=" + locale},
                          kUnsetVariables);
