@@ -1,6 +1,8 @@
 // The Wine session leaves nothing behind however its program ends, here
 // killed together with its whole process tree, as ctest ends a test at its
 // time limit: no process of the prefix remains, and no scratch directory.
+// The same holds for the session the Wine test programs share under ctest
+// when ctest ends without running the fixture's cleanup.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,9 +79,33 @@ std::string Listed(const std::vector<std::string>& lines) {
   return list;
 }
 
-TEST(WineSession, LeavesNothingBehindWhenKilledWithItsProcessTree) {
-  if (!WineInstalled()) GTEST_SKIP() << "wine_session_test skipped: wine is not installed";
-  ASSERT_EQ(MissingPrerequisites(), std::vector<std::string>{});
+// A session runs in `scratch`: it has processes of its own.
+void ExpectRunning(const fs::path& scratch) {
+  // Xvfb, the wineserver, the watchdog, the kept window, Wine's own services.
+  EXPECT_GE(ProcessesOf(scratch / "prefix").size(), 5u) << Listed(ProcessesOf(scratch / "prefix"));
+  EXPECT_TRUE(fs::exists(scratch / "prefix"));
+}
+
+// Within a few seconds, nothing of the session in `scratch` is left.
+void ExpectGone(const fs::path& scratch) {
+  const fs::path prefix = scratch / "prefix";
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while ((fs::exists(scratch) || !ProcessesOf(prefix).empty()) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(Listed(ProcessesOf(prefix)), "") << "left running";
+  EXPECT_FALSE(fs::exists(scratch)) << scratch << " left behind";
+}
+
+class WineSessionEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!WineInstalled()) GTEST_SKIP() << "wine_session_test skipped: wine is not installed";
+    ASSERT_EQ(MissingPrerequisites(), std::vector<std::string>{});
+  }
+};
+
+TEST_F(WineSessionEnd, LeavesNothingBehindWhenKilledWithItsProcessTree) {
   Streams streams;
   streams.pipeOutput = true;
   Process holder({fs::read_symlink("/proc/self/exe").string(), kHoldSession},
@@ -86,20 +113,41 @@ TEST(WineSession, LeavesNothingBehindWhenKilledWithItsProcessTree) {
   const std::string ready = holder.ReadLine(240s).value_or("");
   ASSERT_TRUE(ready.starts_with("ready ")) << "the session did not start: " << ready;
   const fs::path scratch = ready.substr(6);
-  const fs::path prefix = scratch / "prefix";
-  // Xvfb, the wineserver, the watchdog, the kept window, Wine's own services.
-  ASSERT_GE(ProcessesOf(prefix).size(), 5u) << Listed(ProcessesOf(prefix));
-  ASSERT_TRUE(fs::exists(prefix));
+  ExpectRunning(scratch);
 
   KillTree(holder.Pid());
   EXPECT_EQ(holder.Wait(10s), 128 + SIGKILL);
 
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while ((fs::exists(scratch) || !ProcessesOf(prefix).empty()) &&
-         std::chrono::steady_clock::now() < deadline)
+  ExpectGone(scratch);
+}
+
+// The shared session's start returns and leaves it running; here its owner
+// (ctest, as a rule) is killed and the cleanup never comes.
+TEST_F(WineSessionEnd, SharedSessionEndsWithItsOwner) {
+  const fs::path file =
+      fs::temp_directory_path() / ("brisvol-shared-" + std::to_string(getpid()) + ".session");
+  Streams streams;
+  streams.error = file.string() + ".start";
+  Process owner({"sh", "-c", "\"$0\" --serve-session \"$1\" && exec sleep 1000",
+                 BRISVOL_E2E_PROGRAM, file.string()},
+                EnvironmentWith({}, {}), "/", streams);
+  const auto deadline = std::chrono::steady_clock::now() + 240s;
+  while (!fs::exists(file) && !owner.Ended() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(Listed(ProcessesOf(prefix)), "") << "left running";
-  EXPECT_FALSE(fs::exists(scratch)) << scratch << " left behind";
+  std::string scratch;
+  std::getline(std::istringstream(ReadFileBytes(file)), scratch);
+  ASSERT_NE(scratch, "") << "the shared session did not start: "
+                         << ReadFileBytes(streams.error) << ReadFileBytes(file.string() + ".log");
+  ExpectRunning(scratch);
+
+  KillTree(owner.Pid());
+  EXPECT_EQ(owner.Wait(10s), 128 + SIGKILL);
+
+  ExpectGone(scratch);
+  EXPECT_FALSE(fs::exists(file));
+  std::error_code ignored;
+  fs::remove(file.string() + ".start", ignored);
+  fs::remove(file.string() + ".log", ignored);
 }
 
 // The child of the test: makes a session, says where, and waits to be killed.

@@ -1,9 +1,12 @@
 #include "wine_test.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 
@@ -23,41 +26,89 @@ std::string Filled(std::string text, std::string_view mark, std::string_view by)
 // The address in a report's text, which the tests cannot know beforehand.
 const std::regex kAddress("の ([0-9A-F]{8}) で");
 
-// One line per test as it ends, on the terminal, for the runs under ctest,
-// which shows a test's own output only once it has ended.
-class Progress : public ::testing::EmptyTestEventListener {
- public:
-  Progress(std::FILE* terminal, std::string program)
-      : terminal_(terminal), program_(std::move(program)) {}
-  ~Progress() override { std::fclose(terminal_); }
+// One session for all the ctest tests of a program (CMakeLists.txt): the
+// fixture's setup runs `--serve-session FILE`, which starts a keeper of a
+// session in the background and returns once it runs; the keeper writes the
+// session's scratch directory, display and its own pid to FILE. Each test
+// then runs with BRISVOL_WINE_SESSION=FILE and attaches to it. The fixture's
+// cleanup runs `--end-session FILE`; the keeper also ends the session when
+// ctest itself has gone.
+constexpr char kServe[] = "--serve-session";
+constexpr char kKeep[] = "--keep-session";
+constexpr char kEnd[] = "--end-session";
 
-  void OnTestStart(const ::testing::TestInfo&) override {
-    start_ = std::chrono::steady_clock::now();
-  }
-  void OnTestEnd(const ::testing::TestInfo& test) override {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
-    const ::testing::TestResult& result = *test.result();
-    std::fprintf(terminal_, "    %s: %s.%s %s (%lld s)\n", program_.c_str(), test.test_suite_name(),
-                 test.name(),
-                 result.Skipped() ? "skipped" : result.Failed() ? "FAILED" : "ok",
-                 static_cast<long long>(seconds.count()));
-    std::fflush(terminal_);
-  }
+volatile std::sig_atomic_t endRequested = 0;
 
- private:
-  std::FILE* terminal_;
-  std::string program_;
-  std::chrono::steady_clock::time_point start_;
+struct SharedSession {
+  fs::path scratch;
+  std::string display;
+  pid_t keeper = -1;
 };
 
-void ShowProgress(const std::string& program) {
-  if (isatty(STDOUT_FILENO)) return;  // gtest's own lines show
-  std::FILE* terminal = std::fopen("/dev/tty", "w");
-  if (terminal == nullptr) return;
-  std::fprintf(terminal, "    %s: making a Wine session\n", program.c_str());
-  std::fflush(terminal);
-  ::testing::UnitTest::GetInstance()->listeners().Append(new Progress(terminal, program));
+std::optional<SharedSession> ReadSharedSession(const fs::path& file) {
+  std::istringstream lines(ReadFileBytes(file));
+  SharedSession shared;
+  std::string scratch;
+  if (!(std::getline(lines, scratch) && std::getline(lines, shared.display) &&
+        lines >> shared.keeper))
+    return std::nullopt;
+  shared.scratch = scratch;
+  return shared;
+}
+
+int KeepSession(const std::string& program, const fs::path& file, pid_t owner) {
+  std::signal(SIGTERM, [](int) { endRequested = 1; });
+  std::unique_ptr<WineSession> session = StartWineSession(program);
+  if (!session) return 1;
+  const fs::path written = file.string() + ".new";
+  WriteFileBytes(written, session->Scratch().string() + "\n" + session->Display() + "\n" +
+                              std::to_string(getpid()) + "\n");
+  fs::rename(written, file);
+  while (endRequested == 0 && !Gone(owner)) usleep(200000);
+  fs::remove(file);
+  return 0;
+}
+
+int ServeSession(const fs::path& file) {
+  fs::remove(file);
+  const fs::path log = file.string() + ".log";
+  Streams streams;
+  streams.error = log;
+  streams.detached = true;
+  Process keeper({fs::read_symlink("/proc/self/exe").string(), kKeep, file.string(),
+                  std::to_string(getppid())},
+                 EnvironmentWith({}, {}), "/", streams);
+  const auto deadline = std::chrono::steady_clock::now() + 300s;
+  while (!fs::exists(file) && !keeper.Ended() && std::chrono::steady_clock::now() < deadline)
+    usleep(100000);
+  if (fs::exists(file)) {
+    keeper.Disown();
+    return 0;
+  }
+  std::fprintf(stderr, "%s", ReadFileBytes(log).c_str());
+  return 1;
+}
+
+int EndSession(const fs::path& file) {
+  std::optional<SharedSession> shared = ReadSharedSession(file);
+  if (!shared) return 0;  // none started
+  kill(shared->keeper, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  while (!Gone(shared->keeper) && std::chrono::steady_clock::now() < deadline) usleep(100000);
+  return Gone(shared->keeper) ? 0 : 1;
+}
+
+// The session of this run: the shared one named by BRISVOL_WINE_SESSION,
+// else one of its own.
+std::unique_ptr<WineSession> SessionOfTheRun(const std::string& program) {
+  const char* file = std::getenv("BRISVOL_WINE_SESSION");
+  if (file == nullptr) return StartWineSession(program);
+  std::optional<SharedSession> shared = ReadSharedSession(file);
+  if (!shared) {
+    std::fprintf(stderr, "%s: no Wine session at %s: its start failed\n", program.c_str(), file);
+    return nullptr;
+  }
+  return std::make_unique<WineSession>(BRISVOL_WINDOWS_BUILD, shared->scratch, shared->display);
 }
 
 }  // namespace
@@ -202,21 +253,28 @@ Reported WineTest::RunToReport(const std::string& exe, const std::string& locale
 
 }  // namespace e2e
 
-// The main of both Wine test programs: one Wine session for the whole run.
-// Without wine the tests skip; without anything else the session needs the
-// program fails at once, naming it.
+// The main of both Wine test programs: one Wine session for the whole run,
+// or the shared session's start, keeper and end (above). Without wine the
+// tests skip; without anything else the session needs, the program fails at
+// once, naming it.
 int main(int argc, char** argv) {
-  using e2e::WineTest;
-  ::testing::InitGoogleTest(&argc, argv);
+  using namespace e2e;
   const std::string program = std::filesystem::path(argv[0]).filename().string();
-  if (!e2e::WineInstalled()) {
+  const std::string mode = argc > 2 ? argv[1] : "";
+  if (mode == kServe || mode == kEnd || mode == kKeep) {
+    if (!WineInstalled()) return std::printf("%s skipped: wine is not installed\n", program.c_str()), 0;
+    if (mode == kServe) return ServeSession(argv[2]);
+    if (mode == kEnd) return EndSession(argv[2]);
+    return argc == 4 ? KeepSession(program, argv[2], std::stoi(argv[3])) : 2;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  if (!WineInstalled()) {
     WineTest::missing = program + " skipped: wine is not installed";
     std::printf("%s\n", WineTest::missing.c_str());
     return RUN_ALL_TESTS();
   }
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  e2e::ShowProgress(program);
-  std::unique_ptr<e2e::WineSession> wine = e2e::StartWineSession(program);
+  std::unique_ptr<WineSession> wine = SessionOfTheRun(program);
   if (!wine) return 1;
   WineTest::session = wine.get();
   const int result = RUN_ALL_TESTS();

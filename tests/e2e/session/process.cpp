@@ -41,16 +41,6 @@ int ExitCodeOf(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Whether a process that is not our child has ended. A zombie has: the
-// process that inherits orphans here need not reap them.
-bool Gone(pid_t pid) {
-  if (kill(pid, 0) != 0) return true;
-  std::string stat;
-  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
-  std::size_t close = stat.rfind(')');
-  return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
-}
-
 }  // namespace
 
 Environment EnvironmentWith(const Environment& overrides, const std::vector<std::string>& removed) {
@@ -192,6 +182,15 @@ std::optional<int> RunToEnd(const std::vector<std::string>& argv, const Environm
                             std::chrono::milliseconds limit) {
   Process process(argv, environment, directory, streams);
   return process.Wait(limit);
+}
+
+// A zombie has ended: the process that inherits orphans need not reap them.
+bool Gone(pid_t pid) {
+  if (kill(pid, 0) != 0) return true;
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+  std::size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
 }
 
 std::optional<std::filesystem::path> FindProgram(const std::string& program) {

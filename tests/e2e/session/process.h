@@ -54,6 +54,8 @@ class Process {
   // Whether it has ended, without waiting.
   bool Ended();
   void Kill();
+  // Lets the process run on after this object has gone.
+  void Disown() { exitCode_ = 0; }
   // The next line of a piped stdout, without its LF; nullopt at its end or
   // when none came within `limit`.
   std::optional<std::string> ReadLine(std::chrono::milliseconds limit);
@@ -74,6 +76,9 @@ class Process {
 std::optional<int> RunToEnd(const std::vector<std::string>& argv, const Environment& environment,
                             const std::filesystem::path& directory, const Streams& streams,
                             std::chrono::milliseconds limit);
+
+// Whether the process `pid`, a child or not, has ended (a zombie has).
+bool Gone(pid_t pid);
 
 // The directory of PATH holding `program`, or nothing.
 std::optional<std::filesystem::path> FindProgram(const std::string& program);

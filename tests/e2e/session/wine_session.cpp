@@ -96,6 +96,11 @@ WineSession::WineSession(std::filesystem::path windowsBuild)
   if (displayed && MakePrefix()) KeepDesktop();
 }
 
+WineSession::WineSession(std::filesystem::path windowsBuild, std::filesystem::path scratch,
+                         std::string display)
+    : windowsBuild_(std::move(windowsBuild)), scratch_(std::move(scratch)),
+      prefix_(scratch_ / "prefix"), display_(std::move(display)) {}
+
 WineSession::~WineSession() {
   if (desktopKeeper_) {
     desktopKeeper_->CloseInput();
@@ -107,10 +112,6 @@ WineSession::~WineSession() {
   }
   if (wineserver_) wineserver_->Wait(10s);
   if (xvfb_) xvfb_->Wait(10s);
-  if (!scratch_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch_, ignored);
-  }
 }
 
 bool WineSession::StartDisplay() {

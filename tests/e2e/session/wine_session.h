@@ -46,6 +46,10 @@ class WineSession {
  public:
   // Starts everything; `Problem()` says what failed when it did not.
   explicit WineSession(std::filesystem::path windowsBuild);
+  // The session another program made and keeps running, in `scratch` on
+  // `display`; ending this ends nothing.
+  WineSession(std::filesystem::path windowsBuild, std::filesystem::path scratch,
+              std::string display);
   ~WineSession();
   WineSession(const WineSession&) = delete;
   WineSession& operator=(const WineSession&) = delete;
@@ -54,6 +58,7 @@ class WineSession {
   const std::string& Problem() const { return problem_; }
 
   const std::filesystem::path& Scratch() const { return scratch_; }
+  const std::string& Display() const { return display_; }
   // drive_c of the prefix.
   std::filesystem::path DriveC() const { return prefix_ / "drive_c"; }
   const std::filesystem::path& WindowsBuild() const { return windowsBuild_; }
