@@ -1,7 +1,8 @@
 // The private Wine the end-to-end tests, the Wine benchmark and the demo run
 // in: an Xvfb display, a fresh WINEPREFIX in a scratch directory under
 // $TMPDIR, a persistent wineserver and one window kept up, made once per
-// program run.
+// program run (under ctest, once for all the tests of a program: see
+// wine_test.cpp).
 //
 // The kept window matters: Wine's desktop process ends a few seconds after
 // the last window has gone, and when the next program starts it again, its
