@@ -50,7 +50,7 @@ std::optional<SharedSession> ReadSharedSession(const fs::path& file) {
   SharedSession shared;
   std::string scratch;
   if (!(std::getline(lines, scratch) && std::getline(lines, shared.display) &&
-        lines >> shared.keeper))
+        lines >> shared.keeper && shared.keeper > 0))
     return std::nullopt;
   shared.scratch = scratch;
   return shared;

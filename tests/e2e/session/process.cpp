@@ -106,7 +106,7 @@ Process::Process(const std::vector<std::string>& argv, const Environment& enviro
     pid_t pid = -1;
     bool told = read(grandchild[0], &pid, sizeof pid) == sizeof pid;
     close(grandchild[0]);
-    if (!told) throw std::runtime_error("fork");
+    if (!told || pid <= 0) throw std::runtime_error("fork");
     pid_ = pid;
   }
   if (streams.pipeInput) input_ = inputPipe[1];
@@ -186,7 +186,7 @@ std::optional<int> RunToEnd(const std::vector<std::string>& argv, const Environm
 
 // A zombie has ended: the process that inherits orphans need not reap them.
 bool Gone(pid_t pid) {
-  if (kill(pid, 0) != 0) return true;
+  if (pid <= 0 || kill(pid, 0) != 0) return true;
   std::string stat;
   std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
   std::size_t close = stat.rfind(')');
