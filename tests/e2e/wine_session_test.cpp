@@ -1,6 +1,7 @@
-// The Wine session leaves nothing behind however its program ends, here
-// killed together with its whole process tree, as ctest ends a test at its
-// time limit: no process of the prefix remains, and no scratch directory.
+// The Wine session leaves nothing behind however its program ends, on its
+// own or killed together with its whole process tree, as ctest ends a test
+// at its time limit: no process of the prefix remains, and no scratch
+// directory.
 // The same holds for the session the Wine test programs share under ctest
 // when ctest ends without running the fixture's cleanup.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -105,20 +107,48 @@ class WineSessionEnd : public ::testing::Test {
   }
 };
 
+// A program of this test holding a session until its stdin ends.
+class Holder {
+ public:
+  Holder() {
+    Streams streams;
+    streams.pipeInput = true;
+    streams.pipeOutput = true;
+    process_ = std::make_unique<Process>(
+        std::vector<std::string>{fs::read_symlink("/proc/self/exe").string(), kHoldSession},
+        EnvironmentWith({}, {}), "/", streams);
+    const std::string ready = process_->ReadLine(240s).value_or("");
+    if (ready.starts_with("ready ")) scratch_ = ready.substr(6);
+    else ADD_FAILURE() << "the session did not start: " << ready;
+  }
+  Process& Program() { return *process_; }
+  const fs::path& Scratch() const { return scratch_; }
+
+ private:
+  std::unique_ptr<Process> process_;
+  fs::path scratch_;
+};
+
+TEST_F(WineSessionEnd, LeavesNothingBehindWhenItsProgramEnds) {
+  Holder holder;
+  ASSERT_FALSE(holder.Scratch().empty());
+  ExpectRunning(holder.Scratch());
+
+  holder.Program().CloseInput();
+  EXPECT_EQ(holder.Program().Wait(90s), 0);
+
+  ExpectGone(holder.Scratch());
+}
+
 TEST_F(WineSessionEnd, LeavesNothingBehindWhenKilledWithItsProcessTree) {
-  Streams streams;
-  streams.pipeOutput = true;
-  Process holder({fs::read_symlink("/proc/self/exe").string(), kHoldSession},
-                 EnvironmentWith({}, {}), "/", streams);
-  const std::string ready = holder.ReadLine(240s).value_or("");
-  ASSERT_TRUE(ready.starts_with("ready ")) << "the session did not start: " << ready;
-  const fs::path scratch = ready.substr(6);
-  ExpectRunning(scratch);
+  Holder holder;
+  ASSERT_FALSE(holder.Scratch().empty());
+  ExpectRunning(holder.Scratch());
 
-  KillTree(holder.Pid());
-  EXPECT_EQ(holder.Wait(10s), 128 + SIGKILL);
+  KillTree(holder.Program().Pid());
+  EXPECT_EQ(holder.Program().Wait(10s), 128 + SIGKILL);
 
-  ExpectGone(scratch);
+  ExpectGone(holder.Scratch());
 }
 
 // The shared session's start returns and leaves it running; here its owner
@@ -150,14 +180,17 @@ TEST_F(WineSessionEnd, SharedSessionEndsWithItsOwner) {
   fs::remove(file.string() + ".log", ignored);
 }
 
-// The child of the test: makes a session, says where, and waits to be killed.
+// The child of the test: makes a session, says where, and keeps it until
+// its stdin ends, unless killed before.
 int HoldSession() {
   WineSession session(BRISVOL_WINDOWS_BUILD);
   std::printf("%s %s\n", session.Problem().empty() ? "ready" : "failed:",
               session.Problem().empty() ? session.Scratch().c_str() : session.Problem().c_str());
   std::fflush(stdout);
   if (!session.Problem().empty()) return 1;
-  for (;;) pause();
+  while (std::getchar() != EOF) {
+  }
+  return 0;
 }
 
 }  // namespace
