@@ -3,8 +3,6 @@
 // cells as brisvol does and writes back a text as long as the table. Both run
 // on a 64 MiB sheet set afresh before each run, five times each, interleaved;
 // only the process run is timed. Prints both medians and their ratio.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -61,11 +59,11 @@ class Bench {
 
   double Helper(const std::vector<std::string>& arguments,
                 const std::string& output = "/dev/null") const {
-    return Run((session_.WindowsBuild() / "brisvol-e2e-helper.exe").string(), arguments, output);
+    return Run(session_.HelperProgram(), arguments, output);
   }
 
   bool SetCells(const fs::path& cells) const {
-    return Helper({"set-file", session_.WindowsPath(cells)}) >= 0;
+    return Helper({"set-text", session_.WindowsPath(cells)}) >= 0;
   }
 
  private:
@@ -126,20 +124,13 @@ int Measure(const e2e::WineSession& session, const fs::path& dir) {
 }  // namespace
 
 int main() {
-  for (const char* program : {"wine", "wineserver", "Xvfb"}) {
-    if (!e2e::FindProgram(program)) {
-      std::printf("wine bench skipped: %s not installed\n", program);
-      return 0;
-    }
+  if (!e2e::WineInstalled()) {
+    std::printf("wine bench skipped: wine is not installed\n");
+    return 0;
   }
-  char scratch[] = "/tmp/brisvol-wine-bench-XXXXXX";
-  if (mkdtemp(scratch) == nullptr) return 1;
-  e2e::WineSession session(BRISVOL_WINDOWS_BUILD, scratch);
-  if (!session.Problem().empty()) {
-    std::fprintf(stderr, "wine bench: %s\n", session.Problem().c_str());
-    return 1;
-  }
-  const fs::path dir = session.DriveC() / "bench";
+  std::unique_ptr<e2e::WineSession> session = e2e::StartWineSession("wine bench");
+  if (!session) return 1;
+  const fs::path dir = session->DriveC() / "bench";
   fs::create_directories(dir);
-  return Measure(session, dir);
+  return Measure(*session, dir);
 }

@@ -1,8 +1,6 @@
 // brisvol.exe end to end: the real exe under Wine, against Wine's clipboard,
 // real files and real message boxes on a private Xvfb display.
-#include <gtest/gtest.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,23 +9,16 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "process.h"
-#include "reports.h"
-#include "wine_session.h"
+#include "wine_test.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-const WineSession* session = nullptr;  // set by main for the whole run
-std::string sessionMissing;            // why there is none
 
 // Cells as a spreadsheet copies them, and the table brisvol makes of them.
 constexpr char kSheet[] = "Name\tCity\tScore\r\nAda\tLondon\t98\r\n\r\nGrace\t\t100\r\n";
@@ -43,15 +34,6 @@ std::string SheetTable(const std::string& attributes) {
   return "<table " + attributes + ">\r\n" + kSheetRows;
 }
 
-// What brisvol's failure report showed.
-struct Report {
-  std::optional<int> exitCode;
-  bool shown = false;
-  std::string flags;  // "icon task-modal" for the stop-icon task-modal box
-  std::string text;   // the box's text, its address as XXXXXXXX
-  std::uint32_t address = 0;
-};
-
 // Wine's own note on stderr when the system's filter runs; not the program's.
 std::string WithoutWineDebuggerNote(const std::string& error) {
   static const std::regex note("wine: Unhandled exception 0x[0-9a-f]+ in thread [0-9a-f]+ at "
@@ -59,135 +41,49 @@ std::string WithoutWineDebuggerNote(const std::string& error) {
   return std::regex_replace(error, note, "");
 }
 
-class WindowsRun : public ::testing::Test {
+class WindowsRun : public WineTest {
  protected:
-  void SetUp() override {
-    if (session == nullptr) GTEST_SKIP() << sessionMissing;
-    ASSERT_EQ(session->Problem(), "");
-    ASSERT_TRUE(fs::exists(session->WindowsBuild() / "brisvol.exe"))
-        << "build the Windows preset first";
-    dir_ = FreshTestDirectory(*session, "t");
-  }
-
-  const fs::path& Dir() const { return dir_; }
-
-  // A copy of brisvol.exe in `directory`; its Windows path.
-  std::string PlaceExe(const fs::path& directory) {
-    fs::create_directories(directory);
-    fs::copy_file(session->WindowsBuild() / "brisvol.exe", directory / "brisvol.exe",
-                  fs::copy_options::overwrite_existing);
-    return session->WindowsPath(directory / "brisvol.exe");
-  }
-
-  Ran Helper(const std::vector<std::string>& arguments, const std::string& locale = kWestern) {
-    return session->Run((session->WindowsBuild() / "brisvol-e2e-helper.exe").string(), arguments,
-                        locale, dir_, "helper");
-  }
-
-  void PutOnClipboard(const std::string& bytes) {
-    WriteFileBytes(dir_ / "clipboard.in", bytes);
-    ASSERT_EQ(Helper({"set-text", session->WindowsPath(dir_ / "clipboard.in")}).exitCode, 0);
-  }
-
-  // The clipboard's CF_TEXT; nullopt when it holds none.
-  std::optional<std::string> ClipboardText() {
-    Ran ran = Helper({"get-text"});
-    if (ran.exitCode == 3) return std::nullopt;
-    EXPECT_EQ(ran.exitCode, 0) << ran.error;
-    return ran.output;
-  }
-
-  std::vector<unsigned> ClipboardFormats() {
-    Ran ran = Helper({"formats"});
-    EXPECT_EQ(ran.exitCode, 0);
-    std::istringstream numbers(ran.output);
-    std::vector<unsigned> formats;
-    for (unsigned format; numbers >> format;) formats.push_back(format);
-    std::sort(formats.begin(), formats.end());
-    return formats;
-  }
-
   // Runs brisvol.exe, which must end on its own, silently.
   std::optional<int> RunBrisvol(const std::string& exe, const std::vector<std::string>& arguments,
                                 const std::string& locale = kWestern) {
-    Ran ran = session->Run(exe, arguments, locale, dir_, "brisvol");
+    Ran ran = WineTest::RunBrisvol(exe, arguments, locale, 60s);
     EXPECT_EQ(ran.output, "");
     EXPECT_EQ(ran.error, "");
     return ran.exitCode;
   }
 
-  // Runs brisvol.exe, reads the failure report it shows and presses OK.
-  Report RunToReport(const std::string& exe, const std::string& locale) {
-    Streams streams;
-    streams.output = dir_ / "brisvol.out";
-    streams.error = dir_ / "brisvol.err";
-    Process brisvol(session->WineCommand(exe, {}), session->WineEnvironment(locale), dir_,
-                    streams);
-    Streams boxStreams;
-    boxStreams.output = dir_ / "box.out";
-    Process box(session->WineCommand((session->WindowsBuild() / "brisvol-e2e-helper.exe").string(),
-                                     {"box", kReportTitle, "30000"}),
-                session->WineEnvironment(locale), dir_, boxStreams);
-    // The helper ends once it has pressed OK; a brisvol that ends first
-    // showed no box.
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!box.Ended() && std::chrono::steady_clock::now() < deadline) {
-      if (brisvol.Ended()) {
-        if (!box.Wait(3s)) box.Kill();
-        break;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    Report report;
-    report.exitCode = brisvol.Wait(30s);
-    report.shown = box.Wait(5s) == 0;
-    std::string seen = ReadFileBytes(boxStreams.output);
-    std::size_t lineEnd = seen.find('\n');
-    if (report.shown && lineEnd != std::string::npos) {
-      report.flags = seen.substr(0, lineEnd);
-      report.text = seen.substr(lineEnd + 1);
-      // The box as seen, for --gtest_output=xml.
-      RecordProperty("report_box", report.text);
-      static const std::regex address("の ([0-9A-F]{8}) で");
-      std::smatch found;
-      if (std::regex_search(report.text, found, address)) {
-        report.address = static_cast<std::uint32_t>(std::stoul(found[1], nullptr, 16));
-        report.text.replace(found.position(1), 8, "XXXXXXXX");
-      }
-    }
-    EXPECT_EQ(ReadFileBytes(streams.output), "");
-    EXPECT_EQ(WithoutWineDebuggerNote(ReadFileBytes(streams.error)), "");
-    return report;
+  Reported RunToReport(const std::string& exe, const std::string& locale) {
+    return WineTest::RunToReport(exe, locale, 60s);
   }
 
-  // The report as brisvol must show it: the stop-icon task-modal box, the
-  // address an offset inside brisvol.exe, exit code 1.
-  void ExpectReport(const Report& report, const std::string& text) {
-    ASSERT_TRUE(report.shown) << "no report box appeared";
-    EXPECT_EQ(report.flags, "icon task-modal");
-    EXPECT_EQ(report.text, text);
-    EXPECT_GE(report.address, 0x1000u);
-    EXPECT_LT(report.address, 0x400000u) << "an absolute address, not one inside the module";
-    EXPECT_EQ(report.exitCode, 1);
-  }
-
- private:
-  fs::path dir_;
-};
-
-// A program of the test holding something until released.
-class Holder {
- public:
-  Holder(const fs::path& directory, const std::vector<std::string>& arguments,
-         const std::string& expected) {
+  std::unique_ptr<Process> StartHolder(const std::vector<std::string>& arguments) {
     Streams streams;
     streams.pipeInput = true;
     streams.pipeOutput = true;
-    streams.error = directory / "holder.err";
-    process_ = std::make_unique<Process>(
-        session->WineCommand((session->WindowsBuild() / "brisvol-e2e-helper.exe").string(),
-                             arguments),
-        session->WineEnvironment(kWestern), directory, streams);
+    streams.error = Dir() / "holder.err";
+    return StartHelper(arguments, streams);
+  }
+
+  // The report as brisvol must show it, alone and silently: the stop-icon
+  // task-modal box, the address an offset inside brisvol.exe, exit code 1.
+  void ExpectReport(const Reported& reported, const std::string& text) {
+    EXPECT_EQ(reported.output, "");
+    EXPECT_EQ(WithoutWineDebuggerNote(reported.error), "");
+    ASSERT_EQ(reported.boxes.size(), 1u) << "not one report box";
+    const Box& box = reported.boxes[0];
+    EXPECT_EQ(box.flags, "icon task-modal");
+    EXPECT_EQ(box.text, text);
+    EXPECT_GE(box.address, 0x1000u);
+    EXPECT_LT(box.address, 0x400000u) << "an absolute address, not one inside the module";
+    EXPECT_EQ(reported.exitCode, 1);
+  }
+};
+
+// A helper holding something until released.
+class Holder {
+ public:
+  Holder(std::unique_ptr<Process> process, const std::string& expected)
+      : process_(std::move(process)) {
     EXPECT_EQ(Next(), expected);
   }
   ~Holder() { Release(); }
@@ -281,7 +177,8 @@ TEST_F(WindowsRun, AttributeFileOf2GiBEndsInTheOutOfMemoryReport) {
   fs::resize_file(Dir() / "brisvol.ini", std::uintmax_t{1} << 31);  // sparse
   PutOnClipboard(kSheet);
 
-  ExpectReport(RunToReport(exe, kWestern), kOutOfMemoryReport);
+  ExpectReport(RunToReport(exe, kWestern),
+               ExpectedReport("EOutOfMemory", brisvol::Text::kOutOfMemory));
   EXPECT_EQ(ClipboardText(), Text(kSheet));
 }
 
@@ -325,12 +222,12 @@ class ClipboardHeld : public WindowsRun, public ::testing::WithParamInterface<co
 TEST_P(ClipboardHeld, AtTheReadIsReportedAndChangesNothing) {
   std::string exe = PlaceExe(Dir());
   PutOnClipboard(kSheet);
-  Report report;
+  Reported report;
   {
-    Holder holder(Dir(), {"hold-clipboard"}, "held");
+    Holder holder(StartHolder({"hold-clipboard"}), "held");
     report = RunToReport(exe, GetParam());
   }
-  ExpectReport(report, kClipboardOpenReport);
+  ExpectReport(report, ExpectedReport("Exception", brisvol::Text::kClipboardOpen));
   EXPECT_EQ(ClipboardText(), Text(kSheet));
 }
 
@@ -342,14 +239,14 @@ TEST_P(ClipboardHeld, AtTheWriteIsReportedAndKeepsTheCells) {
   for (int row = 0; row < 120000; ++row)
     cells += "cell-a\tcell-b\tcell-c\tcell-d\tcell-e\tcell-f\tcell-g\tcell-h\tcell-i\r\n";
   PutOnClipboard(cells);
-  Report report;
+  Reported report;
   {
     // Takes the clipboard as soon as brisvol's window has had it open once.
-    Holder holder(Dir(), {"hold-after-read", "BrisvolApplication"}, "armed");
+    Holder holder(StartHolder({"hold-after-read", "BrisvolApplication"}), "armed");
     report = RunToReport(exe, GetParam());
     EXPECT_EQ(holder.Next(), "held") << "the holder never took the clipboard after the read";
   }
-  ExpectReport(report, kClipboardOpenReport);
+  ExpectReport(report, ExpectedReport("Exception", brisvol::Text::kClipboardOpen));
   EXPECT_EQ(ClipboardText(), Text(cells));
 }
 
@@ -404,13 +301,12 @@ TEST_P(Places, AttributeFileHeldOpenForWritingIsReportedWithItsPath) {
   WriteFileBytes(directory / "brisvol.ini", "border=1");
   std::string ini = session->WindowsPath(directory / "brisvol.ini");
   PutOnClipboard("x");
-  Report report;
+  Reported report;
   {
-    Holder holder(Dir(), {"hold-file", ini}, "held");
+    Holder holder(StartHolder({"hold-file", ini}), "held");
     report = RunToReport(exe, GetParam().locale);
   }
-  ExpectReport(report, "EFOpenError がモジュール brisvol.exe の XXXXXXXX で発生しました。\r\n"
-                       "ファイル " + ini + " は開けません.\r\n");
+  ExpectReport(report, ExpectedReport("EFOpenError", brisvol::Text::kFileOpen, ini));
   EXPECT_EQ(ClipboardText(), Text("x"));
 }
 
@@ -426,7 +322,3 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace e2e
-
-int main(int argc, char** argv) {
-  return e2e::RunTestsInWineSession(argc, argv, "brisvol e2e", e2e::session, e2e::sessionMissing);
-}

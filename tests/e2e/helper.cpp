@@ -1,10 +1,17 @@
 // brisvol-e2e-helper.exe: what the end-to-end tests do on the Windows side
 // besides running brisvol.exe. One verb per run:
 //
-//   set-text FILE        the file's bytes and a NUL as the clipboard's CF_TEXT
+//   set-text FILE        the file's bytes and a NUL as the clipboard's CF_TEXT,
+//                        read straight into the clipboard's block: clipboards
+//                        of a gigabyte fit
 //   set-bitmap           a 1x1 bitmap as the clipboard's only contents
 //   get-text             the clipboard's CF_TEXT up to its first NUL, raw, on
 //                        stdout; exit code 3 when there is none
+//   digest               the length and FNV-1a hash of that same text
+//                        (digest.h); exit code 3 when there is none
+//   pass-through LENGTH  what brisvol.exe does less the conversion: reads
+//                        the text as get-text does, then puts a text of
+//                        LENGTH bytes on the clipboard in its place
 //   formats              the clipboard's format numbers, space-separated
 //   hold-clipboard       opens the clipboard, says "held", keeps it open until
 //                        stdin ends
@@ -13,29 +20,21 @@
 //                        opens it, says "held" and keeps it until stdin ends
 //   hold-file PATH       opens PATH for writing, says "held", keeps it open
 //                        until stdin ends
-//   box TITLE MS         waits up to MS ms for a message box titled TITLE,
-//                        prints "icon"/"no-icon", "task-modal"/"not-task-modal"
-//                        and a line break, then the box's text as UTF-8, and
-//                        presses OK; exit code 2 when no box came
-//   locale               prints the ANSI code page and the thread locale
-//   set-file FILE        as set-text, reading the file straight into the
-//                        clipboard's block: clipboards of a gigabyte fit
-//   digest               the length and FNV-1a hash of the clipboard's CF_TEXT
-//                        up to its first NUL (digest.h); exit code 3 when none
 //   hold-randomly SEED COUNT MS  says "started", then COUNT times waits up to
 //                        MS ms, opens the clipboard (skipping the turn when it
 //                        stays taken), keeps it up to MS ms and closes it;
 //                        the waits drawn from SEED. Ends saying "held N"
-//   dismiss-boxes TITLE  until stdin ends: every message box titled TITLE
-//                        that appears is printed as "box N" and a line break,
-//                        then its N bytes of text as UTF-8, and OK is pressed
+//   boxes TITLE          until stdin ends: every message box titled TITLE
+//                        that appears is printed as a line "FLAGS N", then
+//                        its N bytes of text as UTF-8, and OK is pressed.
+//                        FLAGS are "icon" or "no-icon", a space, and
+//                        "task-modal" when the box has disabled its thread's
+//                        BrisvolApplication window, else "not-task-modal"
+//   locale               prints the ANSI code page and the thread locale
 //   keep-desktop         keeps a window until stdin ends, and with it Wine's
 //                        desktop process: that process ends a few seconds
 //                        after the last window, and when it starts again it
 //                        empties the clipboard. Says "kept"
-//   pass-through LENGTH  what brisvol.exe does less the conversion: reads
-//                        CF_TEXT up to its NUL into memory, then puts a text
-//                        of LENGTH bytes on the clipboard in its place
 //
 // Exit code 1: the verb could not be done.
 #include <windows.h>
@@ -51,12 +50,11 @@
 #include <thread>
 #include <vector>
 
-#include "digest.h"
+#include "session/digest.h"
 
 namespace {
 
 constexpr int kFailed = 1;
-constexpr int kNoBox = 2;
 constexpr int kNoText = 3;
 
 void Put(std::string_view bytes) {
@@ -127,9 +125,8 @@ class Clipboard {
 
 // Puts a filled CF_TEXT block on the clipboard as its only content; frees it
 // when that fails.
-int HandOverText(HGLOBAL block) {
-  OwnerWindow owner;
-  Clipboard clipboard(owner.Handle());
+int HandOverText(HWND owner, HGLOBAL block) {
+  Clipboard clipboard(owner);
   if (!clipboard.Open()) return GlobalFree(block), kFailed;
   EmptyClipboard();
   if (SetClipboardData(CF_TEXT, block) == nullptr) return GlobalFree(block), kFailed;
@@ -138,9 +135,8 @@ int HandOverText(HGLOBAL block) {
 
 // Gives `use` the clipboard's CF_TEXT up to its NUL.
 template <class Use>
-int WithClipboardText(Use use) {
-  OwnerWindow owner;
-  Clipboard clipboard(owner.Handle());
+int WithClipboardText(HWND owner, Use use) {
+  Clipboard clipboard(owner);
   if (!clipboard.Open()) return kFailed;
   HANDLE block = GetClipboardData(CF_TEXT);
   if (block == nullptr) return kNoText;
@@ -150,34 +146,6 @@ int WithClipboardText(Use use) {
   use(text.substr(0, text.find('\0')));
   GlobalUnlock(block);
   return 0;
-}
-
-bool ReadWholeFile(const wchar_t* path, std::string& content) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size;
-  bool read = GetFileSizeEx(file, &size) != FALSE;
-  if (read) {
-    content.resize(static_cast<std::size_t>(size.QuadPart));
-    DWORD got = 0;
-    read = ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &got, nullptr) &&
-           got == content.size();
-  }
-  CloseHandle(file);
-  return read;
-}
-
-int SetText(const wchar_t* path) {
-  std::string content;
-  if (!ReadWholeFile(path, content)) return kFailed;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, content.size() + 1);
-  if (block == nullptr) return kFailed;
-  char* data = static_cast<char*>(GlobalLock(block));
-  content.copy(data, content.size());
-  data[content.size()] = '\0';
-  GlobalUnlock(block);
-  return HandOverText(block);
 }
 
 int SetBitmap() {
@@ -193,7 +161,35 @@ int SetBitmap() {
 }
 
 int GetText() {
-  return WithClipboardText([](std::string_view text) { Put(text); });
+  OwnerWindow owner;
+  return WithClipboardText(owner.Handle(), [](std::string_view text) { Put(text); });
+}
+
+int DigestText() {
+  OwnerWindow owner;
+  return WithClipboardText(owner.Handle(), [](std::string_view text) {
+    e2e::Digest digest;
+    digest.Add(text);
+    Put(digest.Text() + "\n");
+  });
+}
+
+// The text is copied into memory and let go, as brisvol.exe copies the cells
+// before it converts them.
+int PassThrough(const wchar_t* length) {
+  const std::size_t size = wcstoul(length, nullptr, 10) + 1;
+  OwnerWindow owner;
+  std::string cells;
+  int read = WithClipboardText(owner.Handle(), [&](std::string_view text) { cells = text; });
+  if (read != 0) return read;
+  std::string().swap(cells);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  char* data = block != nullptr ? static_cast<char*>(GlobalLock(block)) : nullptr;
+  if (data == nullptr) return kFailed;
+  std::memset(data, 'x', size - 1);
+  data[size - 1] = '\0';
+  GlobalUnlock(block);
+  return HandOverText(owner.Handle(), block);
 }
 
 int Formats() {
@@ -254,26 +250,6 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-int Box(const wchar_t* title, const wchar_t* milliseconds) {
-  const DWORD deadline = GetTickCount() + wcstoul(milliseconds, nullptr, 10);
-  HWND box = nullptr;
-  while ((box = FindWindowW(L"#32770", title)) == nullptr) {
-    if (static_cast<LONG>(GetTickCount() - deadline) > 0) return kNoBox;
-    Sleep(10);
-  }
-  HWND text = nullptr;
-  while ((text = GetDlgItem(box, 0xFFFF)) == nullptr || GetWindowTextLengthW(text) == 0)
-    Sleep(10);
-  // A task-modal box disables the other windows of its thread, among them
-  // the application window of brisvol.exe.
-  HWND app = FindWindowW(L"BrisvolApplication", nullptr);
-  std::string flags = GetDlgItem(box, 0x0440) != nullptr ? "icon" : "no-icon";
-  flags += app != nullptr && !IsWindowEnabled(app) ? " task-modal\n" : " not-task-modal\n";
-  Put(flags + Utf8(WindowText(text)));
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  return 0;
-}
-
 int Locale() {
   char line[64];
   std::snprintf(line, sizeof line, "%u %04lX\n", GetACP(),
@@ -303,22 +279,15 @@ HGLOBAL ReadIntoBlock(HANDLE file) {
   return nullptr;
 }
 
-int SetFile(const wchar_t* path) {
+int SetText(const wchar_t* path) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kFailed;
   HGLOBAL block = ReadIntoBlock(file);
   CloseHandle(file);
   if (block == nullptr) return kFailed;
-  return HandOverText(block);
-}
-
-int DigestText() {
-  return WithClipboardText([](std::string_view text) {
-    e2e::Digest digest;
-    digest.Add(text);
-    Put(digest.Text() + "\n");
-  });
+  OwnerWindow owner;
+  return HandOverText(owner.Handle(), block);
 }
 
 int HoldRandomly(const wchar_t* seed, const wchar_t* count, const wchar_t* milliseconds) {
@@ -359,7 +328,34 @@ BOOL CALLBACK CollectNewBox(HWND window, LPARAM context) {
   return TRUE;
 }
 
-int DismissBoxes(const wchar_t* title) {
+// Whether a window of class BrisvolApplication on the box's thread is
+// disabled: a task-modal box disables the other windows of its thread.
+BOOL CALLBACK FindDisabledApplication(HWND window, LPARAM disabled) {
+  if (IsOfClass(window, L"BrisvolApplication") && !IsWindowEnabled(window))
+    *reinterpret_cast<bool*>(disabled) = true;
+  return TRUE;
+}
+
+std::string BoxFlags(HWND box) {
+  bool disabled = false;
+  EnumThreadWindows(GetWindowThreadProcessId(box, nullptr), FindDisabledApplication,
+                    reinterpret_cast<LPARAM>(&disabled));
+  return std::string(GetDlgItem(box, 0x0440) != nullptr ? "icon" : "no-icon") +
+         (disabled ? " task-modal" : " not-task-modal");
+}
+
+void ReportAndDismiss(HWND box) {
+  HWND text = nullptr;
+  for (int wait = 0; wait < 500 && ((text = GetDlgItem(box, 0xFFFF)) == nullptr ||
+                                    GetWindowTextLengthW(text) == 0);
+       ++wait)
+    Sleep(10);
+  std::string seen = text != nullptr ? Utf8(WindowText(text)) : std::string();
+  Put(BoxFlags(box) + " " + std::to_string(seen.size()) + "\n" + seen);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+int Boxes(const wchar_t* title) {
   std::atomic<bool> ended = false;
   std::thread input([&] {
     AwaitEndOfInput();
@@ -370,14 +366,7 @@ int DismissBoxes(const wchar_t* title) {
     search.found.clear();
     EnumWindows(CollectNewBox, reinterpret_cast<LPARAM>(&search));
     for (HWND box : search.found) {
-      HWND text = nullptr;
-      for (int wait = 0; wait < 500 && ((text = GetDlgItem(box, 0xFFFF)) == nullptr ||
-                                        GetWindowTextLengthW(text) == 0);
-           ++wait)
-        Sleep(10);
-      std::string seen = text != nullptr ? Utf8(WindowText(text)) : std::string();
-      Put("box " + std::to_string(seen.size()) + "\n" + seen);
-      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      ReportAndDismiss(box);
       search.seen.insert(box);
     }
     Sleep(10);
@@ -394,36 +383,6 @@ int KeepDesktop() {
   return 0;
 }
 
-int PassThrough(const wchar_t* length) {
-  const std::size_t size = wcstoul(length, nullptr, 10) + 1;
-  OwnerWindow owner;
-  std::string cells;
-  {
-    if (!OpenClipboard(owner.Handle())) return kFailed;
-    HANDLE block = GetClipboardData(CF_TEXT);
-    const char* data = block != nullptr ? static_cast<const char*>(GlobalLock(block)) : nullptr;
-    if (data != nullptr) {
-      const std::size_t blockSize = GlobalSize(block);
-      const void* nul = std::memchr(data, '\0', blockSize);
-      cells.assign(data, nul != nullptr ? static_cast<const char*>(nul) - data : blockSize);
-    }
-    if (block != nullptr) GlobalUnlock(block);
-    CloseClipboard();
-  }
-  std::string().swap(cells);
-  if (!OpenClipboard(owner.Handle())) return kFailed;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
-  char* data = block != nullptr ? static_cast<char*>(GlobalLock(block)) : nullptr;
-  if (data == nullptr) return CloseClipboard(), kFailed;
-  std::memset(data, 'x', size - 1);
-  data[size - 1] = '\0';
-  EmptyClipboard();
-  SetClipboardData(CF_TEXT, block);
-  GlobalUnlock(block);
-  CloseClipboard();
-  return 0;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -431,17 +390,15 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"set-text" && argc == 3) return SetText(argv[2]);
   if (verb == L"set-bitmap") return SetBitmap();
   if (verb == L"get-text") return GetText();
+  if (verb == L"digest") return DigestText();
+  if (verb == L"pass-through" && argc == 3) return PassThrough(argv[2]);
   if (verb == L"formats") return Formats();
   if (verb == L"hold-clipboard") return HoldClipboard();
   if (verb == L"hold-after-read" && argc == 3) return HoldAfterRead(argv[2]);
   if (verb == L"hold-file" && argc == 3) return HoldFile(argv[2]);
-  if (verb == L"box" && argc == 4) return Box(argv[2], argv[3]);
-  if (verb == L"locale") return Locale();
-  if (verb == L"set-file" && argc == 3) return SetFile(argv[2]);
-  if (verb == L"digest") return DigestText();
   if (verb == L"hold-randomly" && argc == 5) return HoldRandomly(argv[2], argv[3], argv[4]);
-  if (verb == L"dismiss-boxes" && argc == 3) return DismissBoxes(argv[2]);
+  if (verb == L"boxes" && argc == 3) return Boxes(argv[2]);
+  if (verb == L"locale") return Locale();
   if (verb == L"keep-desktop") return KeepDesktop();
-  if (verb == L"pass-through" && argc == 3) return PassThrough(argv[2]);
   return kFailed;
 }

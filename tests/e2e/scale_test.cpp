@@ -3,37 +3,22 @@
 // racing for one clipboard. Every table is checked against brisvol-pipe on
 // the same bytes. This program has a Wine session of its own, and with it a
 // clipboard of its own, so it may run beside the other end-to-end tests.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "corpora.h"
 #include "digest.h"
-#include "process.h"
-#include "reports.h"
-#include "wine_session.h"
+#include "wine_test.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-const WineSession* session = nullptr;  // set by main for the whole run
-std::string sessionMissing;            // why there is none
-
-// A report's text with its address as XXXXXXXX.
-std::string WithoutAddress(const std::string& text) {
-  static const std::regex address("の [0-9A-F]{8} で");
-  return std::regex_replace(text, address, "の XXXXXXXX で");
-}
 
 void WriteRepeated(const fs::path& path, std::string_view head, char byte, std::size_t count,
                    std::string_view tail) {
@@ -62,92 +47,11 @@ std::string Difference(const std::string& expected, const std::string& actual) {
          actual.substr(offset, 40) + "\"";
 }
 
-std::string HelperProgram() {
-  return (session->WindowsBuild() / "brisvol-e2e-helper.exe").string();
-}
-
-// A helper dismissing every report box while it lives; Finish tells what
-// the boxes said, addresses as XXXXXXXX.
-class BoxWatcher {
- public:
-  explicit BoxWatcher(const fs::path& directory) : output_(directory / "boxes.out") {
-    Streams streams;
-    streams.pipeInput = true;
-    streams.output = output_;
-    streams.error = directory / "boxes.err";
-    process_ = std::make_unique<Process>(
-        session->WineCommand(HelperProgram(), {"dismiss-boxes", kReportTitle}),
-        session->WineEnvironment(kWestern), directory, streams);
-  }
-
-  std::vector<std::string> Finish() {
-    process_->CloseInput();
-    EXPECT_EQ(process_->Wait(30s), 0) << "the box watcher did not end";
-    std::string said = ReadFileBytes(output_);
-    std::vector<std::string> boxes;
-    static const std::regex header("box ([0-9]+)\n");
-    std::smatch found;
-    while (std::regex_search(said, found, header) && found.position(0) == 0) {
-      std::size_t length = std::stoul(found[1]);
-      boxes.push_back(WithoutAddress(said.substr(found.length(0), length)));
-      said.erase(0, found.length(0) + length);
-    }
-    EXPECT_EQ(said, "") << "the watcher's output is not a list of boxes";
-    return boxes;
-  }
-
- private:
-  fs::path output_;
-  std::unique_ptr<Process> process_;
-};
-
-class ScaleRun : public ::testing::Test {
+class ScaleRun : public WineTest {
  protected:
   void SetUp() override {
-    if (session == nullptr) GTEST_SKIP() << sessionMissing;
-    ASSERT_EQ(session->Problem(), "");
-    ASSERT_TRUE(fs::exists(session->WindowsBuild() / "brisvol.exe"))
-        << "build the Windows preset first";
-    dir_ = FreshTestDirectory(*session, "s");
-    fs::copy_file(session->WindowsBuild() / "brisvol.exe", dir_ / "brisvol.exe");
-    exe_ = session->WindowsPath(dir_ / "brisvol.exe");
-  }
-  // The inputs and outputs here run to gigabytes: none is kept.
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  const fs::path& Dir() const { return dir_; }
-
-  Ran Helper(const std::vector<std::string>& arguments, std::chrono::seconds limit = 120s) {
-    Streams streams;
-    streams.output = dir_ / "helper.out";
-    streams.error = dir_ / "helper.err";
-    Ran ran;
-    ran.exitCode = RunToEnd(session->WineCommand(HelperProgram(), arguments),
-                            session->WineEnvironment(kWestern), dir_, streams, limit);
-    ran.output = ReadFileBytes(streams.output);
-    ran.error = ReadFileBytes(streams.error);
-    return ran;
-  }
-
-  void PutFileOnClipboard(const fs::path& path) {
-    Ran ran = Helper({"set-file", session->WindowsPath(path)});
-    ASSERT_EQ(ran.exitCode, 0) << "cannot set the clipboard: " << ran.error;
-  }
-
-  // "<length> <hash>" of the clipboard's CF_TEXT, as DigestOfFile gives it.
-  std::string ClipboardDigest() {
-    Ran ran = Helper({"digest"});
-    EXPECT_EQ(ran.exitCode, 0) << ran.error;
-    return ran.output.substr(0, ran.output.find('\n'));
-  }
-
-  std::string ClipboardText() {
-    Ran ran = Helper({"get-text"});
-    EXPECT_EQ(ran.exitCode, 0) << ran.error;
-    return ran.output;
+    WineTest::SetUp();
+    if (!IsSkipped() && !HasFatalFailure()) exe_ = PlaceExe(Dir());
   }
 
   // brisvol-pipe from file to file, with the lead bytes of `codePage` (0: none).
@@ -155,46 +59,45 @@ class ScaleRun : public ::testing::Test {
     Streams streams;
     streams.input = input;
     streams.output = output;
-    streams.error = dir_ / "pipe.err";
+    streams.error = Dir() / "pipe.err";
     std::vector<std::string> command = {BRISVOL_PIPE};
     if (codePage != 0) command.insert(command.end(), {"--codepage", std::to_string(codePage)});
-    ASSERT_EQ(RunToEnd(command, EnvironmentWith({}, {}), dir_, streams, 300s), 0)
+    ASSERT_EQ(RunToEnd(command, EnvironmentWith({}, {}), Dir(), streams, 300s), 0)
         << ReadFileBytes(streams.error);
   }
 
   std::string PipeText(const std::string& cells, int codePage) {
-    WriteFileBytes(dir_ / "pipe.in", cells);
-    Pipe(dir_ / "pipe.in", dir_ / "pipe.out", codePage);
-    return ReadFileBytes(dir_ / "pipe.out");
+    WriteFileBytes(Dir() / "pipe.in", cells);
+    Pipe(Dir() / "pipe.in", Dir() / "pipe.out", codePage);
+    return ReadFileBytes(Dir() / "pipe.out");
   }
 
   std::unique_ptr<Process> StartBrisvol(const std::string& locale, const std::string& tag) {
-    Streams streams;
-    streams.output = dir_ / (tag + ".out");
-    streams.error = dir_ / (tag + ".err");
-    return std::make_unique<Process>(session->WineCommand(exe_, {}),
-                                     session->WineEnvironment(locale), dir_, streams);
+    return WineTest::StartBrisvol(exe_, {}, locale, tag);
   }
 
   std::optional<int> RunBrisvol(const std::string& locale, std::chrono::seconds limit = 120s) {
-    return StartBrisvol(locale, "brisvol")->Wait(limit);
+    return WineTest::RunBrisvol(exe_, {}, locale, limit).exitCode;
   }
 
-  struct Reported {
+  // The texts of the boxes a run showed.
+  struct Texts {
     std::optional<int> exitCode;
     std::vector<std::string> boxes;
   };
 
-  Reported RunToReport(const std::string& locale, std::chrono::seconds limit) {
-    BoxWatcher watcher(dir_);
-    Reported reported;
-    reported.exitCode = RunBrisvol(locale, limit);
-    reported.boxes = watcher.Finish();
-    return reported;
+  Texts RunToReport(const std::string& locale, std::chrono::seconds limit) {
+    Reported reported = WineTest::RunToReport(exe_, locale, limit);
+    return {reported.exitCode, TextsOf(reported.boxes)};
+  }
+
+  static std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
+    std::vector<std::string> texts;
+    for (const Box& box : boxes) texts.push_back(box.text);
+    return texts;
   }
 
  private:
-  fs::path dir_;
   std::string exe_;
 };
 
@@ -234,10 +137,11 @@ TEST_P(TooLarge, EndsInTheOutOfMemoryReportAndKeepsTheCells) {
   PutFileOnClipboard(cells);
   fs::remove(cells);
 
-  Reported reported = RunToReport(kWestern, 240s);
+  Texts reported = RunToReport(kWestern, 240s);
 
   EXPECT_EQ(reported.exitCode, 1);
-  EXPECT_EQ(reported.boxes, std::vector<std::string>{kOutOfMemoryReport});
+  EXPECT_EQ(reported.boxes,
+            std::vector<std::string>{ExpectedReport("EOutOfMemory", brisvol::Text::kOutOfMemory)});
   EXPECT_EQ(ClipboardDigest(), before);
 }
 
@@ -299,7 +203,7 @@ TEST_P(Hostile, TextConvertsAsBrisvolPipeConvertsIt) {
 
   EXPECT_EQ(RunBrisvol(locale), 0);
 
-  EXPECT_EQ(Difference(expected, ClipboardText()), "");
+  EXPECT_EQ(Difference(expected, ClipboardText().value_or("")), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Hostile,
@@ -325,14 +229,13 @@ TEST_P(Race, TwentyRunsEndInATableOrTheReportAndLeaveAWholeText) {
   WriteFileBytes(Dir() / "original", original);
   PutFileOnClipboard(Dir() / "original");
 
-  BoxWatcher watcher(Dir());
+  BoxWatcher watcher(*session, Dir());
   Streams holderStreams;
   holderStreams.pipeOutput = true;
   holderStreams.error = Dir() / "holder.err";
-  Process holder(session->WineCommand(HelperProgram(), {"hold-randomly",
-                                                        std::to_string(GetParam()), "60", "40"}),
-                 session->WineEnvironment(kWestern), Dir(), holderStreams);
-  ASSERT_EQ(holder.ReadLine(30s), "started");
+  std::unique_ptr<Process> holder =
+      StartHelper({"hold-randomly", std::to_string(GetParam()), "60", "40"}, holderStreams);
+  ASSERT_EQ(holder->ReadLine(30s), "started");
 
   std::vector<std::unique_ptr<Process>> runs;
   for (int run = 0; run < kRuns; ++run)
@@ -347,13 +250,14 @@ TEST_P(Race, TwentyRunsEndInATableOrTheReportAndLeaveAWholeText) {
     succeeded += code == 0;
     reported += code == 1;
   }
-  std::optional<std::string> held = holder.ReadLine(60s);
-  EXPECT_EQ(holder.Wait(10s), 0);
-  std::vector<std::string> boxes = watcher.Finish();
+  std::optional<std::string> held = holder->ReadLine(60s);
+  EXPECT_EQ(holder->Wait(10s), 0);
+  std::vector<std::string> boxes = TextsOf(watcher.Finish());
 
   EXPECT_EQ(boxes.size(), static_cast<std::size_t>(reported));
-  for (const std::string& box : boxes) EXPECT_EQ(box, kClipboardOpenReport);
-  const std::string final = ClipboardText();
+  for (const std::string& box : boxes)
+    EXPECT_EQ(box, ExpectedReport("Exception", brisvol::Text::kClipboardOpen));
+  const std::string final = ClipboardText().value_or("");
   std::string converted = original;
   int k = 0;
   while (converted.size() < final.size() && k < kRuns) {
@@ -374,7 +278,3 @@ INSTANTIATE_TEST_SUITE_P(Seeds, Race, ::testing::Values(1u, 2u, 3u),
 
 }  // namespace
 }  // namespace e2e
-
-int main(int argc, char** argv) {
-  return e2e::RunTestsInWineSession(argc, argv, "brisvol scale", e2e::session, e2e::sessionMissing);
-}

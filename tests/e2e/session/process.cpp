@@ -72,9 +72,20 @@ Process::Process(const std::vector<std::string>& argv, const Environment& enviro
   std::vector<char*> argPointers = Pointers(args);
   std::vector<char*> envPointers = Pointers(env);
 
+  // A detached process is the grandchild, in a session of its own; the
+  // child that forks it says its pid and ends at once.
+  int grandchild[2] = {-1, -1};
+  if (streams.detached && pipe2(grandchild, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  detached_ = streams.detached;
   pid_ = fork();
   if (pid_ == 0) {
-    if (streams.dieWithParent) prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (detached_) {
+      setsid();
+      pid_t pid = fork();
+      if (pid != 0) _exit(write(grandchild[1], &pid, sizeof pid) == sizeof pid ? 0 : 1);
+    } else {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+    }
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
@@ -88,6 +99,16 @@ Process::Process(const std::vector<std::string>& argv, const Environment& enviro
   close(out);
   close(err);
   if (pid_ < 0) throw std::runtime_error("fork");
+  if (detached_) {
+    close(grandchild[1]);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_t pid = -1;
+    bool told = read(grandchild[0], &pid, sizeof pid) == sizeof pid;
+    close(grandchild[0]);
+    if (!told || pid <= 0) throw std::runtime_error("fork");
+    pid_ = pid;
+  }
   if (streams.pipeInput) input_ = inputPipe[1];
   if (streams.pipeOutput) output_ = outputPipe[0];
 }
@@ -109,6 +130,10 @@ std::optional<int> Process::Wait(std::chrono::milliseconds limit) {
 
 bool Process::Ended() {
   if (exitCode_) return true;
+  if (detached_) {
+    if (Gone(pid_)) exitCode_ = 0;
+    return exitCode_.has_value();
+  }
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
   exitCode_ = ExitCodeOf(status);
@@ -118,6 +143,10 @@ bool Process::Ended() {
 void Process::Kill() {
   if (Ended()) return;
   kill(pid_, SIGKILL);
+  if (detached_) {
+    Wait(std::chrono::seconds(5));
+    return;
+  }
   int status = 0;
   if (waitpid(pid_, &status, 0) == pid_) exitCode_ = ExitCodeOf(status);
 }
@@ -153,6 +182,15 @@ std::optional<int> RunToEnd(const std::vector<std::string>& argv, const Environm
                             std::chrono::milliseconds limit) {
   Process process(argv, environment, directory, streams);
   return process.Wait(limit);
+}
+
+// A zombie has ended: the process that inherits orphans need not reap them.
+bool Gone(pid_t pid) {
+  if (pid <= 0 || kill(pid, 0) != 0) return true;
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+  std::size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
 }
 
 std::optional<std::filesystem::path> FindProgram(const std::string& program) {

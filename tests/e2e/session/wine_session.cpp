@@ -1,10 +1,13 @@
 #include "wine_session.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <locale.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace e2e {
 namespace {
@@ -31,31 +34,84 @@ std::optional<std::string> DisplayNumber(int fd, std::chrono::milliseconds limit
   return std::nullopt;
 }
 
+// A new empty directory under $TMPDIR (else /tmp); empty when none can be made.
+std::filesystem::path NewScratchDirectory() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string name = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") +
+                     "/brisvol-wine-XXXXXX";
+  return mkdtemp(name.data()) != nullptr ? name : "";
+}
+
+// The watchdog's script: $0 is the scratch directory, $1 Xvfb's pid. Its
+// stdin is a pipe whose other end only the program that made the session
+// holds, so that the read ends when that program ends, however.
+constexpr char kWatchdog[] =
+    "cat >/dev/null\n"
+    "wineserver -k 2>/dev/null\n"  // the prefix's processes, then its server
+    "[ -n \"$1\" ] && kill \"$1\" 2>/dev/null\n"
+    "rm -rf \"$0\"\n";
+
 }  // namespace
 
-WineSession::WineSession(std::filesystem::path windowsBuild, std::filesystem::path scratch)
-    : windowsBuild_(std::move(windowsBuild)), scratch_(std::move(scratch)),
-      prefix_(scratch_ / "prefix") {
-  if (StartDisplay() && MakePrefix()) KeepDesktop();
+bool WineInstalled() { return FindProgram("wine").has_value(); }
+
+std::vector<std::string> MissingPrerequisites() {
+  std::vector<std::string> missing;
+  for (const char* program : {"wine", "wineserver", "Xvfb"})
+    if (!FindProgram(program)) missing.push_back(program);
+  for (const char* locale : {kJapanese, kWestern}) {
+    locale_t loaded = newlocale(LC_ALL_MASK, locale, nullptr);
+    if (loaded == nullptr) missing.push_back(std::string("the locale ") + locale);
+    else freelocale(loaded);
+  }
+  return missing;
 }
+
+std::unique_ptr<WineSession> StartWineSession(const std::string& program) {
+  std::string missing;
+  for (const std::string& what : MissingPrerequisites())
+    missing += (missing.empty() ? "" : ", ") + what;
+  if (!missing.empty()) {
+    std::fprintf(stderr, "%s: cannot run without %s (make deps installs them)\n",
+                 program.c_str(), missing.c_str());
+    return nullptr;
+  }
+  auto session = std::make_unique<WineSession>(BRISVOL_WINDOWS_BUILD);
+  if (session->Problem().empty()) return session;
+  std::fprintf(stderr, "%s: the Wine session did not start: %s\n", program.c_str(),
+               session->Problem().c_str());
+  return nullptr;
+}
+
+WineSession::WineSession(std::filesystem::path windowsBuild)
+    : windowsBuild_(std::move(windowsBuild)), scratch_(NewScratchDirectory()),
+      prefix_(scratch_ / "prefix") {
+  if (scratch_.empty()) {
+    problem_ = "no scratch directory";
+    return;
+  }
+  std::filesystem::create_directories(scratch_ / "tmp");
+  bool displayed = StartDisplay();
+  StartWatchdog();
+  if (displayed && MakePrefix()) KeepDesktop();
+}
+
+WineSession::WineSession(std::filesystem::path windowsBuild, std::filesystem::path scratch,
+                         std::string display)
+    : windowsBuild_(std::move(windowsBuild)), scratch_(std::move(scratch)),
+      prefix_(scratch_ / "prefix"), display_(std::move(display)) {}
 
 WineSession::~WineSession() {
   if (desktopKeeper_) {
     desktopKeeper_->CloseInput();
     desktopKeeper_->Wait(10s);
   }
-  watchdog_.reset();
-  if (wineserver_) {
-    // Ends the prefix's own processes (explorer, services), then the server.
-    RunToEnd({"wineserver", "-k"}, WineEnvironment(kWestern), scratch_, {}, 30s);
-    if (!wineserver_->Wait(10s)) wineserver_->Kill();
+  if (watchdog_) {
+    watchdog_->CloseInput();
+    watchdog_->Wait(60s);
   }
-  if (xvfb_) {
-    kill(xvfb_->Pid(), SIGTERM);
-    if (!xvfb_->Wait(10s)) xvfb_->Kill();
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(scratch_, ignored);
+  if (wineserver_) wineserver_->Wait(10s);
+  if (xvfb_) xvfb_->Wait(10s);
 }
 
 bool WineSession::StartDisplay() {
@@ -64,10 +120,11 @@ bool WineSession::StartDisplay() {
   Streams streams;
   streams.error = scratch_ / "xvfb.log";
   streams.extraFd = ready[1];
+  streams.detached = true;
   xvfb_ = std::make_unique<Process>(
       std::vector<std::string>{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
                                "1024x768x24"},
-      EnvironmentWith({}, {}), scratch_, streams);
+      WineEnvironment(kWestern), scratch_, streams);
   close(ready[1]);
   std::optional<std::string> number = DisplayNumber(ready[0], 30s);
   close(ready[0]);
@@ -88,19 +145,13 @@ bool WineSession::Setup(const std::string& what, const std::vector<std::string>&
   return false;
 }
 
-// Xvfb and every Windows program die with the test program. The prefix's
-// wineserver and its own processes (explorer, services) do not: when the
-// test program is gone without its teardown (killed after a time limit),
-// this shell ends them through the server and removes the scratch
-// directory.
 void WineSession::StartWatchdog() {
   Streams streams;
-  streams.dieWithParent = false;
+  streams.pipeInput = true;
+  streams.detached = true;
   watchdog_ = std::make_unique<Process>(
-      std::vector<std::string>{
-          "setsid", "sh", "-c",
-          "while kill -0 \"$0\" 2>/dev/null; do sleep 1; done; wineserver -k; rm -rf \"$1\"",
-          std::to_string(getpid()), scratch_.string()},
+      std::vector<std::string>{"sh", "-c", kWatchdog, scratch_.string(),
+                               xvfb_ ? std::to_string(xvfb_->Pid()) : ""},
       WineEnvironment(kWestern), "/", streams);
 }
 
@@ -108,10 +159,9 @@ bool WineSession::MakePrefix() {
   std::filesystem::create_directories(prefix_);
   Streams streams;
   streams.error = scratch_ / "wineserver.log";
-  streams.dieWithParent = false;
+  streams.detached = true;
   wineserver_ = std::make_unique<Process>(std::vector<std::string>{"wineserver", "-f", "-p"},
                                           WineEnvironment(kWestern), scratch_, streams);
-  StartWatchdog();
   const std::string debugger =
       WindowsPath(windowsBuild_ / "brisvol-e2e-aedebug.exe") + " -p %ld -e %ld";
   return Setup("wineboot", {"wine", "wineboot", "--init"}, 180s) &&
@@ -131,13 +181,15 @@ bool WineSession::KeepDesktop() {
   streams.pipeInput = true;
   streams.pipeOutput = true;
   streams.error = scratch_ / "keep-desktop.err";
-  desktopKeeper_ = std::make_unique<Process>(
-      WineCommand((windowsBuild_ / "brisvol-e2e-helper.exe").string(), {"keep-desktop"}),
-      WineEnvironment(kWestern), scratch_, streams);
+  desktopKeeper_ = Start(HelperProgram(), {"keep-desktop"}, kWestern, scratch_, streams);
   if (desktopKeeper_->ReadLine(60s) == "kept") return true;
   problem_ = "the helper keeping Wine's desktop up did not start: " +
              ReadFileBytes(scratch_ / "keep-desktop.err");
   return false;
+}
+
+std::string WineSession::HelperProgram() const {
+  return (windowsBuild_ / "brisvol-e2e-helper.exe").string();
 }
 
 std::string WineSession::WindowsPath(const std::filesystem::path& path) const {
@@ -152,8 +204,11 @@ std::string WineSession::WindowsPath(const std::filesystem::path& path) const {
   return drive + (rest.empty() ? "\\" : rest);
 }
 
+// TMPDIR too, since Wine keeps its server's socket in a directory of its
+// own under TMPDIR and leaves that directory behind.
 Environment WineSession::WineEnvironment(const std::string& locale) const {
-  return EnvironmentWith({"WINEPREFIX=" + prefix_.string(), "WINEARCH=win32", "WINEDEBUG=-all",
+  return EnvironmentWith({"WINEPREFIX=" + prefix_.string(), "TMPDIR=" + (scratch_ / "tmp").string(),
+                          "WINEARCH=win32", "WINEDEBUG=-all",
                           "WINEDLLOVERRIDES=mscoree=;mshtml=;winemenubuilder.exe=d",
                           "DISPLAY=" + display_, "LC_ALL=" + locale},
                          kUnsetVariables);
@@ -166,15 +221,23 @@ std::vector<std::string> WineSession::WineCommand(const std::string& program,
   return command;
 }
 
+std::unique_ptr<Process> WineSession::Start(const std::string& program,
+                                           const std::vector<std::string>& arguments,
+                                           const std::string& locale,
+                                           const std::filesystem::path& directory,
+                                           const Streams& streams) const {
+  return std::make_unique<Process>(WineCommand(program, arguments), WineEnvironment(locale),
+                                   directory, streams);
+}
+
 Ran WineSession::Run(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& locale, const std::filesystem::path& directory,
-                     const std::string& tag) const {
+                     const std::string& tag, std::chrono::seconds limit) const {
   Streams streams;
   streams.output = directory / (tag + ".out");
   streams.error = directory / (tag + ".err");
   Ran ran;
-  ran.exitCode = RunToEnd(WineCommand(program, arguments), WineEnvironment(locale), directory,
-                          streams, 60s);
+  ran.exitCode = Start(program, arguments, locale, directory, streams)->Wait(limit);
   ran.output = ReadFileBytes(streams.output);
   ran.error = ReadFileBytes(streams.error);
   return ran;

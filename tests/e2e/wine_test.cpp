@@ -1,0 +1,283 @@
+#include "wine_test.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The text with its first "%s" (or "%p") replaced.
+std::string Filled(std::string text, std::string_view mark, std::string_view by) {
+  std::size_t at = text.find(mark);
+  if (at != std::string::npos) text.replace(at, mark.size(), by);
+  return text;
+}
+
+// The address in a report's text, which the tests cannot know beforehand.
+const std::regex kAddress("の ([0-9A-F]{8}) で");
+
+// One session for all the ctest tests of a program (CMakeLists.txt): the
+// fixture's setup runs `--serve-session FILE`, which starts a keeper of a
+// session in the background and returns once it runs; the keeper writes the
+// session's scratch directory, display and its own pid to FILE. Each test
+// then runs with BRISVOL_WINE_SESSION=FILE and attaches to it. The fixture's
+// cleanup runs `--end-session FILE`; the keeper also ends the session when
+// ctest itself has gone.
+constexpr char kServe[] = "--serve-session";
+constexpr char kKeep[] = "--keep-session";
+constexpr char kEnd[] = "--end-session";
+
+volatile std::sig_atomic_t endRequested = 0;
+
+struct SharedSession {
+  fs::path scratch;
+  std::string display;
+  pid_t keeper = -1;
+};
+
+std::optional<SharedSession> ReadSharedSession(const fs::path& file) {
+  std::istringstream lines(ReadFileBytes(file));
+  SharedSession shared;
+  std::string scratch;
+  if (!(std::getline(lines, scratch) && std::getline(lines, shared.display) &&
+        lines >> shared.keeper && shared.keeper > 0))
+    return std::nullopt;
+  shared.scratch = scratch;
+  return shared;
+}
+
+int KeepSession(const std::string& program, const fs::path& file, pid_t owner) {
+  std::signal(SIGTERM, [](int) { endRequested = 1; });
+  std::unique_ptr<WineSession> session = StartWineSession(program);
+  if (!session) return 1;
+  const fs::path written = file.string() + ".new";
+  WriteFileBytes(written, session->Scratch().string() + "\n" + session->Display() + "\n" +
+                              std::to_string(getpid()) + "\n");
+  fs::rename(written, file);
+  while (endRequested == 0 && !Gone(owner)) usleep(200000);
+  fs::remove(file);
+  return 0;
+}
+
+int ServeSession(const fs::path& file) {
+  fs::remove(file);
+  const fs::path log = file.string() + ".log";
+  Streams streams;
+  streams.error = log;
+  streams.detached = true;
+  Process keeper({fs::read_symlink("/proc/self/exe").string(), kKeep, file.string(),
+                  std::to_string(getppid())},
+                 EnvironmentWith({}, {}), "/", streams);
+  const auto deadline = std::chrono::steady_clock::now() + 300s;
+  while (!fs::exists(file) && !keeper.Ended() && std::chrono::steady_clock::now() < deadline)
+    usleep(100000);
+  if (fs::exists(file)) {
+    keeper.Disown();
+    return 0;
+  }
+  std::fprintf(stderr, "%s", ReadFileBytes(log).c_str());
+  return 1;
+}
+
+int EndSession(const fs::path& file) {
+  std::optional<SharedSession> shared = ReadSharedSession(file);
+  if (!shared) return 0;  // none started
+  kill(shared->keeper, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  while (!Gone(shared->keeper) && std::chrono::steady_clock::now() < deadline) usleep(100000);
+  return Gone(shared->keeper) ? 0 : 1;
+}
+
+// The session of this run: the shared one named by BRISVOL_WINE_SESSION,
+// else one of its own.
+std::unique_ptr<WineSession> SessionOfTheRun(const std::string& program) {
+  const char* file = std::getenv("BRISVOL_WINE_SESSION");
+  if (file == nullptr) return StartWineSession(program);
+  std::optional<SharedSession> shared = ReadSharedSession(file);
+  if (!shared) {
+    std::fprintf(stderr, "%s: no Wine session at %s: its start failed\n", program.c_str(), file);
+    return nullptr;
+  }
+  return std::make_unique<WineSession>(BRISVOL_WINDOWS_BUILD, shared->scratch, shared->display);
+}
+
+}  // namespace
+
+std::string ExpectedReport(std::string_view className, brisvol::Text message,
+                           std::string_view detail) {
+  std::string head(brisvol::Utf8TextOf(brisvol::Text::kReportFormat));
+  head = Filled(Filled(Filled(head, "%s", className), "%s", "brisvol.exe"), "%p", "XXXXXXXX");
+  std::string body = Filled(std::string(brisvol::Utf8TextOf(message)), "%s", detail);
+  if (!body.ends_with('.')) body += '.';
+  return head + "\r\n" + body + "\r\n";
+}
+
+BoxWatcher::BoxWatcher(const WineSession& session, const fs::path& directory)
+    : output_(directory / "boxes.out") {
+  Streams streams;
+  streams.pipeInput = true;
+  streams.output = output_;
+  streams.error = directory / "boxes.err";
+  process_ = session.Start(session.HelperProgram(),
+                           {"boxes", std::string(brisvol::Utf8TextOf(brisvol::Text::kReportTitle))},
+                           kWestern, directory, streams);
+}
+
+std::vector<Box> BoxWatcher::Finish() {
+  process_->CloseInput();
+  EXPECT_EQ(process_->Wait(30s), 0) << "the box watcher did not end";
+  std::string said = ReadFileBytes(output_);
+  std::vector<Box> boxes;
+  static const std::regex header("([a-z-]+ [a-z-]+) ([0-9]+)\n");
+  std::smatch found;
+  while (std::regex_search(said, found, header) && found.position(0) == 0) {
+    Box box;
+    box.flags = found[1];
+    box.text = said.substr(found.length(0), std::stoul(found[2]));
+    said.erase(0, found.length(0) + box.text.size());
+    std::smatch address;
+    if (std::regex_search(box.text, address, kAddress)) {
+      box.address = static_cast<std::uint32_t>(std::stoul(address[1], nullptr, 16));
+      box.text.replace(address.position(1), 8, "XXXXXXXX");
+    }
+    boxes.push_back(box);
+  }
+  EXPECT_EQ(said, "") << "the watcher's output is not a list of boxes";
+  return boxes;
+}
+
+const WineSession* WineTest::session = nullptr;
+std::string WineTest::missing;
+
+void WineTest::SetUp() {
+  if (session == nullptr) GTEST_SKIP() << missing;
+  ASSERT_TRUE(fs::exists(session->WindowsBuild() / "brisvol.exe"))
+      << "build the Windows preset first";
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  dir_ = session->DriveC() / "tests" / name;
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+}
+
+void WineTest::TearDown() {
+  std::error_code ignored;
+  if (!dir_.empty()) fs::remove_all(dir_, ignored);
+}
+
+std::string WineTest::PlaceExe(const fs::path& directory) {
+  fs::create_directories(directory);
+  fs::copy_file(session->WindowsBuild() / "brisvol.exe", directory / "brisvol.exe",
+                fs::copy_options::overwrite_existing);
+  return session->WindowsPath(directory / "brisvol.exe");
+}
+
+Ran WineTest::Helper(const std::vector<std::string>& arguments, const std::string& locale,
+                     std::chrono::seconds limit) {
+  return session->Run(session->HelperProgram(), arguments, locale, dir_, "helper", limit);
+}
+
+std::unique_ptr<Process> WineTest::StartHelper(const std::vector<std::string>& arguments,
+                                               const Streams& streams) {
+  return session->Start(session->HelperProgram(), arguments, kWestern, dir_, streams);
+}
+
+void WineTest::PutOnClipboard(const std::string& bytes) {
+  WriteFileBytes(dir_ / "clipboard.in", bytes);
+  PutFileOnClipboard(dir_ / "clipboard.in");
+}
+
+void WineTest::PutFileOnClipboard(const fs::path& path) {
+  Ran ran = Helper({"set-text", session->WindowsPath(path)});
+  ASSERT_EQ(ran.exitCode, 0) << "cannot set the clipboard: " << ran.error;
+}
+
+std::optional<std::string> WineTest::ClipboardText() {
+  Ran ran = Helper({"get-text"});
+  if (ran.exitCode == 3) return std::nullopt;
+  EXPECT_EQ(ran.exitCode, 0) << ran.error;
+  return ran.output;
+}
+
+std::string WineTest::ClipboardDigest() {
+  Ran ran = Helper({"digest"});
+  EXPECT_EQ(ran.exitCode, 0) << ran.error;
+  return ran.output.substr(0, ran.output.find('\n'));
+}
+
+std::vector<unsigned> WineTest::ClipboardFormats() {
+  Ran ran = Helper({"formats"});
+  EXPECT_EQ(ran.exitCode, 0);
+  std::istringstream numbers(ran.output);
+  std::vector<unsigned> formats;
+  for (unsigned format; numbers >> format;) formats.push_back(format);
+  std::sort(formats.begin(), formats.end());
+  return formats;
+}
+
+std::unique_ptr<Process> WineTest::StartBrisvol(const std::string& exe,
+                                                const std::vector<std::string>& arguments,
+                                                const std::string& locale,
+                                                const std::string& tag) {
+  Streams streams;
+  streams.output = dir_ / (tag + ".out");
+  streams.error = dir_ / (tag + ".err");
+  return session->Start(exe, arguments, locale, dir_, streams);
+}
+
+Ran WineTest::RunBrisvol(const std::string& exe, const std::vector<std::string>& arguments,
+                         const std::string& locale, std::chrono::seconds limit) {
+  return session->Run(exe, arguments, locale, dir_, "brisvol", limit);
+}
+
+Reported WineTest::RunToReport(const std::string& exe, const std::string& locale,
+                               std::chrono::seconds limit) {
+  BoxWatcher watcher(*session, dir_);
+  Ran ran = RunBrisvol(exe, {}, locale, limit);
+  Reported reported{ran.exitCode, watcher.Finish(), ran.output, ran.error};
+  // The boxes as seen, for --gtest_output=xml.
+  for (const Box& box : reported.boxes) RecordProperty("report_box", box.text);
+  return reported;
+}
+
+}  // namespace e2e
+
+// The main of both Wine test programs: one Wine session for the whole run,
+// or the shared session's start, keeper and end (above). Without wine the
+// tests skip; without anything else the session needs, the program fails at
+// once, naming it.
+int main(int argc, char** argv) {
+  using namespace e2e;
+  const std::string program = std::filesystem::path(argv[0]).filename().string();
+  const std::string mode = argc > 2 ? argv[1] : "";
+  if (mode == kServe || mode == kEnd || mode == kKeep) {
+    if (!WineInstalled()) return std::printf("%s skipped: wine is not installed\n", program.c_str()), 0;
+    if (mode == kServe) return ServeSession(argv[2]);
+    if (mode == kEnd) return EndSession(argv[2]);
+    return argc == 4 ? KeepSession(program, argv[2], std::stoi(argv[3])) : 2;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  if (!WineInstalled()) {
+    WineTest::missing = program + " skipped: wine is not installed";
+    std::printf("%s\n", WineTest::missing.c_str());
+    return RUN_ALL_TESTS();
+  }
+  std::unique_ptr<WineSession> wine = SessionOfTheRun(program);
+  if (!wine) return 1;
+  WineTest::session = wine.get();
+  const int result = RUN_ALL_TESTS();
+  WineTest::session = nullptr;
+  return result;
+}

@@ -1,0 +1,102 @@
+// The fixture of the Wine test programs: each test gets a fresh directory
+// under the session's drive_c and the tools to put cells on Wine's
+// clipboard, run brisvol.exe, read its report boxes and the clipboard after.
+// One Wine session serves the whole program run; wine_test.cpp holds the
+// programs' main that makes it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "process.h"
+#include "texts.h"
+#include "wine_session.h"
+
+namespace e2e {
+
+// A report box's text as brisvol.exe must show it: the failure's class and
+// the message of the program's texts (its "%s" filled in by `detail`), the
+// address as XXXXXXXX.
+std::string ExpectedReport(std::string_view className, brisvol::Text message,
+                           std::string_view detail = "");
+
+// A message box a run showed, as the helper saw it before pressing OK.
+struct Box {
+  std::string flags;          // "icon task-modal" for the stop-icon task-modal box
+  std::string text;           // its text, the address as XXXXXXXX
+  std::uint32_t address = 0;  // the address it named
+};
+
+// A run of brisvol.exe to its end, with the boxes it showed.
+struct Reported {
+  std::optional<int> exitCode;
+  std::vector<Box> boxes;
+  std::string output;
+  std::string error;
+};
+
+// A helper pressing OK on every report box while it lives; Finish tells
+// what the boxes said.
+class BoxWatcher {
+ public:
+  BoxWatcher(const WineSession& session, const std::filesystem::path& directory);
+  std::vector<Box> Finish();
+
+ private:
+  std::filesystem::path output_;
+  std::unique_ptr<Process> process_;
+};
+
+class WineTest : public ::testing::Test {
+ public:
+  // The session of the program run, set by main; null when wine is not
+  // installed, with `missing` saying so.
+  static const WineSession* session;
+  static std::string missing;
+
+ protected:
+  void SetUp() override;
+  // The inputs and outputs of a test can run to gigabytes: none is kept.
+  void TearDown() override;
+
+  const std::filesystem::path& Dir() const { return dir_; }
+
+  // A copy of brisvol.exe in `directory`; its Windows path.
+  std::string PlaceExe(const std::filesystem::path& directory);
+
+  Ran Helper(const std::vector<std::string>& arguments, const std::string& locale = kWestern,
+             std::chrono::seconds limit = std::chrono::seconds(120));
+  // A helper that keeps running; its stdin and stdout as `streams` say.
+  std::unique_ptr<Process> StartHelper(const std::vector<std::string>& arguments,
+                                       const Streams& streams);
+
+  void PutOnClipboard(const std::string& bytes);
+  void PutFileOnClipboard(const std::filesystem::path& path);
+  // The clipboard's CF_TEXT; nullopt when it holds none.
+  std::optional<std::string> ClipboardText();
+  // "<length> <hash>" of the clipboard's CF_TEXT, as DigestOfFile gives it.
+  std::string ClipboardDigest();
+  std::vector<unsigned> ClipboardFormats();
+
+  std::unique_ptr<Process> StartBrisvol(const std::string& exe,
+                                        const std::vector<std::string>& arguments,
+                                        const std::string& locale, const std::string& tag);
+  Ran RunBrisvol(const std::string& exe, const std::vector<std::string>& arguments,
+                 const std::string& locale, std::chrono::seconds limit);
+  // Runs brisvol.exe to its end while a BoxWatcher presses OK on its boxes.
+  Reported RunToReport(const std::string& exe, const std::string& locale,
+                       std::chrono::seconds limit);
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace e2e
