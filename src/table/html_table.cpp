@@ -28,7 +28,7 @@ char* Put(char* at, std::string_view text) {
 std::uint64_t HtmlTableSize(std::string_view attributes, std::string_view cells,
                             const LeadBytes& lead) {
   CheckAttributes(attributes);
-  return kTableStart.size() + attributes.size() + kTagEnd.size() + RowEmitter(lead).CountRest(cells) +
+  return kTableStart.size() + attributes.size() + kTagEnd.size() + RowEmitter(lead).CountWhole(cells) +
          kTableEnd.size();
 }
 

@@ -40,14 +40,16 @@ struct Writer {
   void Copy(const std::uint8_t* from, std::size_t length, const std::uint8_t* end) {
     char* to = at;
     at += length;
-    for (; length >= 16; length -= 16, from += 16, to += 16)
+    for (; length > 16; length -= 16, from += 16, to += 16)
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-    if (length == 0) return;
-    if (end - from >= 16)
+    if (end - from >= 16)  // also when nothing is left: the store then writes only past the end
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
     else
       std::memcpy(to, from, length);
   }
+  // Stores 16 bytes of content and then keeps the first `length` of them.
+  void Store16(__m128i bytes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes); }
+  void Keep(std::size_t length) { at += length; }
 };
 
 // Counts what the writer would write.
@@ -55,16 +57,9 @@ struct Counter {
   std::uint64_t size = 0;  // wider than size_t on 32-bit Windows, where the table may not fit
   void Put(const Piece& piece) { size += piece.size; }
   void Copy(const std::uint8_t*, std::size_t length, const std::uint8_t*) { size += length; }
+  void Store16(__m128i) {}
+  void Keep(std::size_t length) { size += length; }
 };
-
-// Whether the run of lead bytes that ends right before bit `k` of a block is
-// odd. `leads` marks the block's lead bytes; `carried` is the parity of the
-// run that ends where the block begins.
-bool OddRunBefore(unsigned k, std::uint32_t leads, bool carried) {
-  const std::uint32_t nonLeads = ~leads & ((std::uint32_t{1} << k) - 1);
-  if (nonLeads == 0) return carried != ((k & 1) != 0);
-  return ((k - static_cast<unsigned>(std::bit_width(nonLeads))) & 1) != 0;
-}
 
 }  // namespace
 
@@ -86,67 +81,108 @@ void RowEmitter::OpenRow(Out& out) {
   rowOpen_ = true;
 }
 
-// The stops of one block of at most 16 bytes: `stops` marks its TABs and
-// CRs, `leads` its lead bytes. Writes the content before each TAB or CR LF
-// that ends a cell or row, and the markup in its place.
-template <bool kLeads, class Out>
-void RowEmitter::Walk(const std::uint8_t* block, unsigned length, std::uint32_t stops,
-                      std::uint32_t leads, const std::uint8_t* end, Out& out) {
-  for (; stops != 0; stops &= stops - 1) {
-    const unsigned k = static_cast<unsigned>(std::countr_zero(stops));
-    if (kLeads && OddRunBefore(k, leads, oddLeads_)) continue;  // a second byte: content
-    const std::uint8_t* at = block + k;
-    if (*at == '\t') {
-      OpenRow(out);
-      out.Copy(from_, at - from_, end);
-      out.Put(kCellSeparator);
-      from_ = at + 1;
-      continue;
-    }
-    if (at + 1 == end) {  // the next piece decides
-      crAtEnd_ = true;
-      break;
-    }
-    if (at[1] != '\n') continue;  // a lone CR is content
-    if (rowOpen_ || at != from_) {
-      OpenRow(out);
-      out.Copy(from_, at - from_, end);
-      out.Put(kRowEnd);
-      rowOpen_ = false;
-    }
-    from_ = at + 2;
-  }
-  if (kLeads) oddLeads_ = OddRunBefore(length, leads, oddLeads_);
+namespace {
+
+// The bits below bit `k`, for k from 0 to 32.
+constexpr std::uint32_t BitsBelow(unsigned k) {
+  return static_cast<std::uint32_t>((std::uint64_t{1} << k) - 1);
 }
 
+// Whether the run of lead bytes that ends right before bit `k` of a block is
+// odd. `leads` marks the block's lead bytes; `carried` is the parity of the
+// run that ends where the block begins.
+bool OddRunBefore(unsigned k, std::uint32_t leads, bool carried) {
+  const std::uint32_t nonLeads = ~leads & BitsBelow(k);
+  if (nonLeads == 0) return carried != ((k & 1) != 0);
+  return ((k - static_cast<unsigned>(std::bit_width(nonLeads))) & 1) != 0;
+}
+
+}  // namespace
+
+// Scans [p, end) a block of 32 bytes at a time: marks its TABs and CRs (and
+// lead bytes) in bit masks, walks the marked stops, and writes the content
+// before each TAB or CR LF that ends a cell or row, and the markup in its
+// place. The state lives in locals while it runs, where the stores of the
+// output cannot touch it.
 template <bool kLeads, class Out>
 void RowEmitter::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& out) {
+  const std::uint8_t* from = from_;
+  bool rowOpen = rowOpen_;
+  bool oddLeads = oddLeads_;
+  bool crAtEnd = false;
+
+  auto walk = [&](const std::uint8_t* block, unsigned length, std::uint32_t tabs, std::uint32_t crs,
+                  std::uint32_t leads) {
+    for (std::uint32_t stops = tabs | crs; stops != 0; stops &= stops - 1) {
+      const unsigned k = static_cast<unsigned>(std::countr_zero(stops));
+      if (kLeads && OddRunBefore(k, leads, oddLeads)) continue;  // a second byte: content
+      const std::uint8_t* at = block + k;
+      if ((tabs >> k) & 1) {
+        if (!rowOpen) out.Put(kRowStart);
+        rowOpen = true;
+        out.Copy(from, at - from, end);
+        out.Put(kCellSeparator);
+        from = at + 1;
+        continue;
+      }
+      if (at + 1 == end) {  // the next piece decides
+        crAtEnd = true;
+        break;
+      }
+      if (at[1] != '\n') continue;  // a lone CR is content
+      if (rowOpen || at != from) {
+        if (!rowOpen) out.Put(kRowStart);
+        out.Copy(from, at - from, end);
+        out.Put(kRowEnd);
+        rowOpen = false;
+      }
+      from = at + 2;
+    }
+    if (kLeads) oddLeads = OddRunBefore(length, leads, oddLeads);
+  };
+
   const __m128i tab = _mm_set1_epi8('\t');
   const __m128i cr = _mm_set1_epi8('\r');
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const auto stops = static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr))));
-    std::uint32_t leads = 0;
-    if (kLeads) {
-      __m128i in = _mm_setzero_si128();
-      for (unsigned r = 0; r < rangeCount_; ++r) {
-        const __m128i t = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(ranges_[r].first)));
-        in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(static_cast<char>(ranges_[r].span))), t));
-      }
-      leads = static_cast<std::uint32_t>(_mm_movemask_epi8(in));
+  const unsigned rangeCount = rangeCount_;
+  __m128i firsts[64], spans[64];
+  for (unsigned r = 0; r < rangeCount; ++r) {
+    firsts[r] = _mm_set1_epi8(static_cast<char>(ranges_[r].first));
+    spans[r] = _mm_set1_epi8(static_cast<char>(ranges_[r].span));
+  }
+  auto leadMask = [&](__m128i v) {
+    __m128i in = _mm_setzero_si128();
+    for (unsigned r = 0; r < rangeCount; ++r) {
+      const __m128i t = _mm_sub_epi8(v, firsts[r]);
+      in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(t, spans[r]), t));
     }
-    if (stops != 0 || leads != 0) Walk<kLeads>(p, 16, stops, leads, end, out);
-    else if (kLeads) oddLeads_ = false;
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(in));
+  };
+  for (; end - p >= 32; p += 32) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const auto tabs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, tab))) |
+                      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, tab))) << 16;
+    const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr))) |
+                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr))) << 16;
+    std::uint32_t leads = 0;
+    if (kLeads) leads = leadMask(low) | leadMask(high) << 16;
+    if ((tabs | crs) != 0) walk(p, 32, tabs, crs, leads);
+    else if (kLeads) oddLeads = OddRunBefore(32, leads, oddLeads);
   }
-  if (p == end) return;
-  std::uint32_t stops = 0, leads = 0;
-  const auto length = static_cast<unsigned>(end - p);
-  for (unsigned i = 0; i < length; ++i) {
-    stops |= std::uint32_t{p[i] == '\t' || p[i] == '\r'} << i;
-    leads |= std::uint32_t{lead_.Contains(p[i])} << i;
+  if (p < end) {
+    std::uint32_t tabs = 0, crs = 0, leads = 0;
+    const auto length = static_cast<unsigned>(end - p);
+    for (unsigned i = 0; i < length; ++i) {
+      tabs |= std::uint32_t{p[i] == '\t'} << i;
+      crs |= std::uint32_t{p[i] == '\r'} << i;
+      leads |= std::uint32_t{lead_.Contains(p[i])} << i;
+    }
+    walk(p, length, tabs, crs, leads);
   }
-  Walk<kLeads>(p, length, stops, leads, end, out);
+  from_ = from;
+  rowOpen_ = rowOpen;
+  oddLeads_ = oddLeads;
+  crAtEnd_ = crAtEnd;
 }
 
 template <class Out>
@@ -201,12 +237,63 @@ char* RowEmitter::Finish(char* out) {
   return writer.at;
 }
 
+namespace {
+
+// The number of bytes set in the byte masks summed in `counts` (each byte a
+// count of at most 255).
+std::uint64_t Total(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+}
+
+// The size of the rows of a whole text without lead bytes, counted without a
+// branch per cell: every CR LF then ends a row and every TAB a cell, so the
+// size follows from the numbers of TABs, CR LFs and empty rows. The tests
+// and the fuzzer hold it against the bytes the emitter writes.
+std::uint64_t CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n) {
+  auto crLfAt = [&](std::size_t i) { return i + 1 < n && p[i] == '\r' && p[i + 1] == '\n'; };
+  std::uint64_t tabs = 0, crLfs = 0, adjacent = 0;  // adjacent: a CR LF right after another
+  std::size_t i = 0;
+  const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  while (i + 19 <= n) {
+    __m128i tabCounts = _mm_setzero_si128(), crLfCounts = tabCounts, adjacentCounts = tabCounts;
+    for (int round = 0; round < 255 && i + 19 <= n; ++round, i += 16) {
+      const __m128i here = _mm_and_si128(_mm_cmpeq_epi8(load(i), cr), _mm_cmpeq_epi8(load(i + 1), lf));
+      const __m128i twoOn = _mm_and_si128(_mm_cmpeq_epi8(load(i + 2), cr), _mm_cmpeq_epi8(load(i + 3), lf));
+      tabCounts = _mm_sub_epi8(tabCounts, _mm_cmpeq_epi8(load(i), tab));
+      crLfCounts = _mm_sub_epi8(crLfCounts, here);
+      adjacentCounts = _mm_sub_epi8(adjacentCounts, _mm_and_si128(here, twoOn));
+    }
+    tabs += Total(tabCounts);
+    crLfs += Total(crLfCounts);
+    adjacent += Total(adjacentCounts);
+  }
+  for (; i < n; ++i) {
+    tabs += p[i] == '\t';
+    crLfs += crLfAt(i);
+    adjacent += crLfAt(i) && crLfAt(i + 2);
+  }
+  const std::uint64_t emptyRows = (n == 0) + crLfAt(0) + (n >= 2 && crLfAt(n - 2)) + adjacent;
+  const std::uint64_t rows = crLfs + 1 - emptyRows;
+  return (n - 2 * crLfs) + 8 * tabs + 24 * rows;
+}
+
+}  // namespace
+
 std::uint64_t RowEmitter::CountRest(std::string_view rest) {
   Counter counter;
   const auto* begin = reinterpret_cast<const std::uint8_t*>(rest.data());
   Run(begin, begin + rest.size(), counter);
   Close(counter);
   return counter.size;
+}
+
+std::uint64_t RowEmitter::CountWhole(std::string_view cells) const {
+  if (rangeCount_ == 0)
+    return CountWithoutLeadBytes(reinterpret_cast<const std::uint8_t*>(cells.data()), cells.size());
+  return RowEmitter(lead_).CountRest(cells);
 }
 
 char* ExpandLoneLf(std::string_view piece, bool& afterCr, char* out) {

@@ -39,6 +39,9 @@ class RowEmitter {
   // The number of bytes that Convert(rest) and Finish would write, without
   // writing them; the emitter is then at the end of the text.
   std::uint64_t CountRest(std::string_view rest);
+  // The same for a whole text, from a fresh emitter's start, faster where
+  // no byte is a lead byte; leaves this emitter as it is.
+  std::uint64_t CountWhole(std::string_view cells) const;
 
  private:
   struct Range {
@@ -49,9 +52,6 @@ class RowEmitter {
   void Run(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
   template <bool kLeads, class Out>
   void Scan(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
-  template <bool kLeads, class Out>
-  void Walk(const std::uint8_t* block, unsigned length, std::uint32_t stops, std::uint32_t leads,
-            const std::uint8_t* end, Out& out);
   template <class Out>
   void OpenRow(Out& out);
   template <class Out>

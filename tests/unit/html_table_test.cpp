@@ -190,6 +190,7 @@ TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
         << "round " << round << ", cells " << testing::PrintToString(cells) << ", attributes "
         << testing::PrintToString(attributes);
     ASSERT_EQ(HtmlTableSize(attributes, cells, lead), expected.size()) << "round " << round;
+    ASSERT_EQ(RowEmitter(lead).CountRest(cells), RowEmitter(lead).CountWhole(cells)) << "round " << round;
   }
 }
 
