@@ -83,37 +83,39 @@ void RowEmitter::OpenRow(Out& out) {
 
 namespace {
 
-// The bits below bit `k`, for k from 0 to 32.
-constexpr std::uint32_t BitsBelow(unsigned k) {
-  return static_cast<std::uint32_t>((std::uint64_t{1} << k) - 1);
-}
+// A block's marks, one bit per byte.
+using Mask = std::uint64_t;
+constexpr unsigned kBlock = 64;
+
+// The bits below bit `k`, for k from 0 to 64.
+constexpr Mask BitsBelow(unsigned k) { return k == kBlock ? ~Mask{0} : (Mask{1} << k) - 1; }
 
 // Whether the run of lead bytes that ends right before bit `k` of a block is
 // odd. `leads` marks the block's lead bytes; `carried` is the parity of the
 // run that ends where the block begins.
-bool OddRunBefore(unsigned k, std::uint32_t leads, bool carried) {
-  const std::uint32_t nonLeads = ~leads & BitsBelow(k);
+bool OddRunBefore(unsigned k, Mask leads, bool carried) {
+  const Mask nonLeads = ~leads & BitsBelow(k);
   if (nonLeads == 0) return carried != ((k & 1) != 0);
   return ((k - static_cast<unsigned>(std::bit_width(nonLeads))) & 1) != 0;
 }
 
 }  // namespace
 
-// Scans [p, end) a block of 32 bytes at a time: marks its TABs and CRs (and
+// Scans [p, end) a block of 64 bytes at a time: marks its TABs and CRs (and
 // lead bytes) in bit masks, walks the marked stops, and writes the content
 // before each TAB or CR LF that ends a cell or row, and the markup in its
 // place. The state lives in locals while it runs, where the stores of the
 // output cannot touch it.
 template <bool kLeads, class Out>
-void RowEmitter::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& out) {
+void RowEmitter::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink) {
+  Out out = sink;  // in a local, so that the output's stores cannot touch where it writes
   const std::uint8_t* from = from_;
   bool rowOpen = rowOpen_;
   bool oddLeads = oddLeads_;
   bool crAtEnd = false;
 
-  auto walk = [&](const std::uint8_t* block, unsigned length, std::uint32_t tabs, std::uint32_t crs,
-                  std::uint32_t leads) {
-    for (std::uint32_t stops = tabs | crs; stops != 0; stops &= stops - 1) {
+  auto walk = [&](const std::uint8_t* block, unsigned length, Mask tabs, Mask crs, Mask leads) {
+    for (Mask stops = tabs | crs; stops != 0; stops &= stops - 1) {
       const unsigned k = static_cast<unsigned>(std::countr_zero(stops));
       if (kLeads && OddRunBefore(k, leads, oddLeads)) continue;  // a second byte: content
       const std::uint8_t* at = block + k;
@@ -155,30 +157,33 @@ void RowEmitter::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& out) 
       const __m128i t = _mm_sub_epi8(v, firsts[r]);
       in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(t, spans[r]), t));
     }
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(in));
+    return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(in)));
   };
-  for (; end - p >= 32; p += 32) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const auto tabs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, tab))) |
-                      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, tab))) << 16;
-    const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, cr))) |
-                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, cr))) << 16;
-    std::uint32_t leads = 0;
-    if (kLeads) leads = leadMask(low) | leadMask(high) << 16;
-    if ((tabs | crs) != 0) walk(p, 32, tabs, crs, leads);
-    else if (kLeads) oddLeads = OddRunBefore(32, leads, oddLeads);
+  auto marks = [](__m128i v, __m128i byte) {
+    return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, byte))));
+  };
+  for (; end - p >= kBlock; p += kBlock) {
+    Mask tabs = 0, crs = 0, leads = 0;
+    for (unsigned part = 0; part < kBlock; part += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + part));
+      tabs |= marks(v, tab) << part;
+      crs |= marks(v, cr) << part;
+      if (kLeads) leads |= leadMask(v) << part;
+    }
+    if ((tabs | crs) != 0) walk(p, kBlock, tabs, crs, leads);
+    else if (kLeads) oddLeads = OddRunBefore(kBlock, leads, oddLeads);
   }
   if (p < end) {
-    std::uint32_t tabs = 0, crs = 0, leads = 0;
+    Mask tabs = 0, crs = 0, leads = 0;
     const auto length = static_cast<unsigned>(end - p);
     for (unsigned i = 0; i < length; ++i) {
-      tabs |= std::uint32_t{p[i] == '\t'} << i;
-      crs |= std::uint32_t{p[i] == '\r'} << i;
-      leads |= std::uint32_t{lead_.Contains(p[i])} << i;
+      tabs |= Mask{p[i] == '\t'} << i;
+      crs |= Mask{p[i] == '\r'} << i;
+      leads |= Mask{lead_.Contains(p[i])} << i;
     }
     walk(p, length, tabs, crs, leads);
   }
+  sink = out;
   from_ = from;
   rowOpen_ = rowOpen;
   oddLeads_ = oddLeads;
