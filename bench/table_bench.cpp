@@ -185,6 +185,7 @@ void MeasureLinearity(const char* memory) {
 }  // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // each figure as soon as it is measured, also under Wine
   namespace corpus = brisvol::bench;
   const LeadBytes none;
   const bool wide64 = sizeof(void*) == 8;

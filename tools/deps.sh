@@ -7,7 +7,7 @@ packages=(
   cmake make g++ googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686-posix mingw-w64-tools
   wine wine32:i386 wine64 xvfb xauth x11-utils
-  locales clang libclang-rt-14-dev libfuzzer-14-dev time
+  locales clang libclang-rt-14-dev libfuzzer-14-dev time xclip mawk python3
 )
 locales=(ja_JP.UTF-8 en_US.UTF-8)
 

@@ -83,9 +83,10 @@ void RowEmitter::OpenRow(Out& out) {
 
 namespace {
 
-// A block's marks, one bit per byte.
-using Mask = std::uint64_t;
-constexpr unsigned kBlock = 64;
+// A block's marks, one bit per byte, in a machine word: blocks of 64 bytes
+// on 64-bit systems, of 32 on 32-bit Windows.
+using Mask = std::uintptr_t;
+constexpr unsigned kBlock = 8 * sizeof(Mask);
 
 // The bits below bit `k`, for k from 0 to 64.
 constexpr Mask BitsBelow(unsigned k) { return k == kBlock ? ~Mask{0} : (Mask{1} << k) - 1; }
@@ -101,7 +102,7 @@ bool OddRunBefore(unsigned k, Mask leads, bool carried) {
 
 }  // namespace
 
-// Scans [p, end) a block of 64 bytes at a time: marks its TABs and CRs (and
+// Scans [p, end) a block at a time: marks its TABs and CRs (and
 // lead bytes) in bit masks, walks the marked stops, and writes the content
 // before each TAB or CR LF that ends a cell or row, and the markup in its
 // place. The state lives in locals while it runs, where the stores of the
@@ -162,7 +163,7 @@ void RowEmitter::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink)
   auto marks = [](__m128i v, __m128i byte) {
     return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, byte))));
   };
-  for (; end - p >= kBlock; p += kBlock) {
+  for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
     Mask tabs = 0, crs = 0, leads = 0;
     for (unsigned part = 0; part < kBlock; part += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + part));
