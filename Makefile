@@ -36,6 +36,7 @@ test: deps build build-sanitize
 # Speed and memory, printed as ratios against baselines measured in the same run.
 bench: deps build
 	build/host/bench/table_bench
+	tools/table-bench-wine.sh
 	tools/pipe-memory.sh
 	if command -v wine >/dev/null 2>&1; then build/host/bench/wine_bench; fi
 

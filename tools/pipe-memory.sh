@@ -49,6 +49,7 @@ for target in /dev/null "$work/out"; do
   for tool in pipe mawk python; do times[$tool]=; done
   for _ in $(seq "$runs"); do
     for tool in pipe mawk python; do
+      [ "$target" = /dev/null ] || rm -f "$target"  # a new file each time, not the old one's pages to drop
       times[$tool]+="$(seconds "run_$tool" "$target") "
     done
   done
