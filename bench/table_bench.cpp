@@ -151,8 +151,10 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead, 
   });
 
   const std::string prefix = Prefix(cells, kModelPrefix);
+  SetReuse(true);  // the model's many copies of its remainder in heap memory, not in fresh mappings
   double builderOnPrefix = Median([&] { brisvol::BuildHtmlTable(attributes, prefix, lead); }, 21);
   double model = Median([&] { brisvol::model::BuildHtmlTable(attributes, prefix, lead); }, 3);
+  SetReuse(false);
 
   char verdict[64] = "";
   if (goal > 0)
@@ -197,7 +199,7 @@ int main() {
   Measure("tall", corpus::Tall(10'000'000), none, target);
   Measure("blank", corpus::Blank(10'000'000), none, 0);
   Measure("cp932", corpus::Cp932Sheet(1'000'000), *LeadBytes::OfKnownCodePage(932), 5.0);
-  MeasureLinearity("output in fresh memory at 64 MB (as in a run)");
+  MeasureLinearity("output in fresh memory at both sizes (as in a run)");
   SetReuse(true);  // the output at 64 MB in memory already touched, as the output at 1 MB is
   MeasureLinearity("output in reused memory at both sizes");
   return 0;

@@ -11,30 +11,30 @@ namespace {
 
 // A text of the table's markup, padded so that it is written with one
 // 16-byte store.
-struct Piece {
+struct Markup {
   alignas(16) char bytes[16];
   std::size_t size;
 };
 
-constexpr Piece MakePiece(std::string_view text) {
-  Piece piece{{}, text.size()};
-  for (std::size_t i = 0; i < text.size(); ++i) piece.bytes[i] = text[i];
-  return piece;
+constexpr Markup MakeMarkup(std::string_view text) {
+  Markup markup{{}, text.size()};
+  for (std::size_t i = 0; i < text.size(); ++i) markup.bytes[i] = text[i];
+  return markup;
 }
 
-constexpr Piece kRowStart = MakePiece("<tr>\r\n<td>");
-constexpr Piece kCellSeparator = MakePiece("</td><td>");
-constexpr Piece kRowEnd = MakePiece("</td>\r\n</tr>\r\n");
-constexpr Piece kCr = MakePiece("\r");
+constexpr Markup kRowStart = MakeMarkup("<tr>\r\n<td>");
+constexpr Markup kCellSeparator = MakeMarkup("</td><td>");
+constexpr Markup kRowEnd = MakeMarkup("</td>\r\n</tr>\r\n");
+constexpr Markup kCr = MakeMarkup("\r");
 
 // Writes the rows into memory with room to spare (RowEmitter::Room): every
 // store is 16 bytes wide, and what follows overwrites what it put past the
 // end of its text.
 struct Writer {
   char* at;
-  void Put(const Piece& piece) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_load_si128(reinterpret_cast<const __m128i*>(piece.bytes)));
-    at += piece.size;
+  void Put(const Markup& markup) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_load_si128(reinterpret_cast<const __m128i*>(markup.bytes)));
+    at += markup.size;
   }
   // Copies `length` bytes of content from `from`; `end` bounds what may be read.
   void Copy(const std::uint8_t* from, std::size_t length, const std::uint8_t* end) {
@@ -47,18 +47,13 @@ struct Writer {
     else
       std::memcpy(to, from, length);
   }
-  // Stores 16 bytes of content and then keeps the first `length` of them.
-  void Store16(__m128i bytes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes); }
-  void Keep(std::size_t length) { at += length; }
 };
 
 // Counts what the writer would write.
 struct Counter {
   std::uint64_t size = 0;  // wider than size_t on 32-bit Windows, where the table may not fit
-  void Put(const Piece& piece) { size += piece.size; }
+  void Put(const Markup& markup) { size += markup.size; }
   void Copy(const std::uint8_t*, std::size_t length, const std::uint8_t*) { size += length; }
-  void Store16(__m128i) {}
-  void Keep(std::size_t length) { size += length; }
 };
 
 }  // namespace
@@ -88,7 +83,7 @@ namespace {
 using Mask = std::uintptr_t;
 constexpr unsigned kBlock = 8 * sizeof(Mask);
 
-// The bits below bit `k`, for k from 0 to 64.
+// The bits below bit `k`, for k from 0 to kBlock.
 constexpr Mask BitsBelow(unsigned k) { return k == kBlock ? ~Mask{0} : (Mask{1} << k) - 1; }
 
 // Whether the run of lead bytes that ends right before bit `k` of a block is
@@ -102,8 +97,8 @@ bool OddRunBefore(unsigned k, Mask leads, bool carried) {
 
 }  // namespace
 
-// Scans [p, end) a block at a time: marks its TABs and CRs (and
-// lead bytes) in bit masks, walks the marked stops, and writes the content
+// Scans [p, end) a block at a time: marks its TABs and CRs (and lead bytes)
+// in bit masks, walks the marked stops, and writes the content
 // before each TAB or CR LF that ends a cell or row, and the markup in its
 // place. The state lives in locals while it runs, where the stores of the
 // output cannot touch it.
