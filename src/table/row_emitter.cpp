@@ -110,7 +110,9 @@ void RowEmitter::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink)
   bool oddLeads = oddLeads_;
   bool crAtEnd = false;
 
-  auto walk = [&](const std::uint8_t* block, unsigned length, Mask tabs, Mask crs, Mask leads) {
+  // Inlined, so that the state stays in registers on 32-bit systems too.
+  auto walk = [&](const std::uint8_t* block, unsigned length, Mask tabs, Mask crs,
+                  Mask leads) __attribute__((always_inline)) {
     for (Mask stops = tabs | crs; stops != 0; stops &= stops - 1) {
       const unsigned k = static_cast<unsigned>(std::countr_zero(stops));
       if (kLeads && OddRunBefore(k, leads, oddLeads)) continue;  // a second byte: content
