@@ -1,7 +1,11 @@
 // How fast the table builder is against the floor of writing its output once
 // (a memcpy of the output's size) and against the literal step-by-step form,
-// measured in the same run, with the builder's peak allocation.
+// measured in the same run, with the builder's peak allocation. Built for
+// Linux (64-bit) and for Windows (32-bit, run under Wine).
+
+#ifdef __linux__
 #include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -20,14 +24,34 @@
 
 namespace {
 
-// Counts the bytes the program holds through operator new.
+// Counts the bytes the program holds through operator new. In reuse mode a
+// large block that is freed is kept and handed out again, so that output
+// lands in memory already touched, as a memcpy into reused memory does.
 std::size_t liveBytes = 0;
 std::size_t peakBytes = 0;
+bool reuse = false;
+constexpr std::size_t kLarge = 1 << 20;
+void* kept = nullptr;
+
+struct alignas(16) Header {
+  std::size_t capacity;
+  std::size_t size;
+};
+static_assert(sizeof(Header) == 16);
+
+Header* HeaderOf(void* p) { return reinterpret_cast<Header*>(static_cast<char*>(p) - 16); }
 
 void* Allocate(std::size_t size) {
-  auto* block = static_cast<std::size_t*>(std::malloc(size + 16));
-  if (block == nullptr) throw std::bad_alloc();
-  *block = size;
+  Header* block = nullptr;
+  if (kept != nullptr && HeaderOf(kept)->capacity >= size) {
+    block = HeaderOf(kept);
+    kept = nullptr;
+  } else {
+    block = static_cast<Header*>(std::malloc(size + 16));
+    if (block == nullptr) throw std::bad_alloc();
+    block->capacity = size;
+  }
+  block->size = size;
   liveBytes += size;
   peakBytes = std::max(peakBytes, liveBytes);
   return reinterpret_cast<char*>(block) + 16;
@@ -35,9 +59,29 @@ void* Allocate(std::size_t size) {
 
 void Release(void* p) {
   if (p == nullptr) return;
-  auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - 16);
-  liveBytes -= *block;
+  Header* block = HeaderOf(p);
+  liveBytes -= block->size;
+  if (reuse && block->size >= kLarge) {
+    if (kept != nullptr) std::free(HeaderOf(kept));
+    kept = p;
+    return;
+  }
   std::free(block);
+}
+
+void SetReuse(bool on) {
+  reuse = on;
+#ifdef __linux__
+  // glibc gives large blocks from the heap, not from fresh mappings, while
+  // reuse is on: output in a kept mapping runs far slower on this kernel
+  // than in heap memory, which would hide the builder's own speed.
+  mallopt(M_MMAP_THRESHOLD, on ? 1 << 30 : 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, on ? 1 << 30 : 128 * 1024);
+#endif
+  if (!on && kept != nullptr) {
+    std::free(HeaderOf(kept));
+    kept = nullptr;
+  }
 }
 
 }  // namespace
@@ -74,7 +118,7 @@ std::string Prefix(const std::string& text, std::size_t size) {
   return text.substr(0, end == std::string::npos ? size : end + 2);
 }
 
-void Measure(const char* name, const std::string& cells, const LeadBytes& lead) {
+void Measure(const char* name, const std::string& cells, const LeadBytes& lead, double goal) {
   const std::string attributes = "border=1";
   std::size_t outputSize = 0;
   std::size_t before = liveBytes;
@@ -84,15 +128,22 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead) 
     outputSize = table.size();
   }
   const std::size_t peak = peakBytes - before;
-
-  double builder = Median([&] {
+  auto build = [&] {
     std::string table = brisvol::BuildHtmlTable(attributes, cells, lead);
     if (table.size() != outputSize) std::abort();
-  });
+  };
   std::vector<char> source(outputSize, 'x'), target(outputSize, 'y');
-  double copy = Median([&] { std::memcpy(target.data(), source.data(), outputSize); });
-  // The same copy into memory the process has just been given, as the
-  // builder's own output is: the first touch of each page costs a fault.
+
+  SetReuse(true);
+  double builder = Median(build);
+  double copy = Median([&] {
+    std::memcpy(target.data(), source.data(), outputSize);
+    asm volatile("" : : "r"(target.data()) : "memory");
+  });
+  SetReuse(false);
+  // Both again into memory the process has just been given, as in a run:
+  // the first touch of each page costs a fault.
+  double builderFresh = Median(build);
   double freshCopy = Median([&] {
     std::unique_ptr<char[]> fresh(new char[outputSize]);
     std::memcpy(fresh.get(), source.data(), outputSize);
@@ -100,15 +151,22 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead) 
   });
 
   const std::string prefix = Prefix(cells, kModelPrefix);
+  SetReuse(true);  // the model's many copies of its remainder in heap memory, not in fresh mappings
   double builderOnPrefix = Median([&] { brisvol::BuildHtmlTable(attributes, prefix, lead); }, 21);
   double model = Median([&] { brisvol::model::BuildHtmlTable(attributes, prefix, lead); }, 3);
+  SetReuse(false);
 
-  std::printf("%-6s %6.1f MB in %6.1f MB out | builder %7.1f ms | memcpy %6.1f ms, builder/memcpy %6.2f"
-              " | memcpy to fresh memory %6.1f ms, builder/that %5.2f | %5.0f MB/s in"
-              " | model/builder %6.0f (on %zu KB) | peak alloc output + %ld B\n",
+  char verdict[64] = "";
+  if (goal > 0)
+    std::snprintf(verdict, sizeof verdict, " (target <= %.1f: %s)", goal, builder / copy <= goal ? "met" : "MISSED");
+  std::printf("%-6s %6.1f MB in %6.1f MB out | reused memory: builder %6.1f ms, memcpy %5.1f ms,"
+              " builder/memcpy %5.2f%s | fresh memory: builder %6.1f ms, memcpy %6.1f ms,"
+              " builder/memcpy %5.2f | %5.0f MB/s in | model/builder %5.0f (on %u KB)"
+              " | peak alloc output + %ld B\n",
               name, cells.size() / 1e6, outputSize / 1e6, builder * 1e3, copy * 1e3, builder / copy,
-              freshCopy * 1e3, builder / freshCopy, cells.size() / builder / 1e6,
-              model / builderOnPrefix, prefix.size() / 1024,
+              verdict,
+              builderFresh * 1e3, freshCopy * 1e3, builderFresh / freshCopy, cells.size() / builder / 1e6,
+              model / builderOnPrefix, static_cast<unsigned>(prefix.size() / 1024),
               static_cast<long>(peak) - static_cast<long>(outputSize));
 }
 
@@ -129,20 +187,20 @@ void MeasureLinearity(const char* memory) {
 }  // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // each figure as soon as it is measured, also under Wine
   namespace corpus = brisvol::bench;
   const LeadBytes none;
-  std::printf("BuildHtmlTable against memcpy of its output and the literal model (medians of %d)\n",
-              kRepeats);
-  Measure("sheet", corpus::Sheet(1'000'000), none);
-  Measure("wide", corpus::Wide(10'000'000), none);
-  Measure("tall", corpus::Tall(10'000'000), none);
-  Measure("blank", corpus::Blank(10'000'000), none);
-  Measure("cp932", corpus::Cp932Sheet(1'000'000), *LeadBytes::OfKnownCodePage(932));
-  MeasureLinearity("output in fresh memory at 64 MB (as in a run)");
-  // The allocator keeps what was freed from here on, so that the output at
-  // 64 MB lands in memory already touched, as the output at 1 MB does.
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  const bool wide64 = sizeof(void*) == 8;
+  const double target = wide64 ? 2.5 : 3.0;
+  std::printf("BuildHtmlTable, %s build, against memcpy of its output and the literal model (medians of %d)\n",
+              wide64 ? "64-bit Linux" : "32-bit Windows", kRepeats);
+  Measure("sheet", corpus::Sheet(1'000'000), none, target);
+  Measure("wide", corpus::Wide(10'000'000), none, target);
+  Measure("tall", corpus::Tall(10'000'000), none, target);
+  Measure("blank", corpus::Blank(10'000'000), none, 0);
+  Measure("cp932", corpus::Cp932Sheet(1'000'000), *LeadBytes::OfKnownCodePage(932), 5.0);
+  MeasureLinearity("output in fresh memory at both sizes (as in a run)");
+  SetReuse(true);  // the output at 64 MB in memory already touched, as the output at 1 MB is
   MeasureLinearity("output in reused memory at both sizes");
   return 0;
 }

@@ -66,3 +66,13 @@ target_link_options(brisvol-e2e-helper PRIVATE ${BRISVOL_STATIC_LINK} -municode
 
 add_executable(brisvol-e2e-aedebug WIN32 tests/e2e/aedebug.cpp)
 target_link_options(brisvol-e2e-aedebug PRIVATE ${BRISVOL_STATIC_LINK})
+
+# The table conversion scans with SSE2, which every x86-64 CPU and every
+# Windows from 8 on has.
+target_compile_options(brisvol_table PRIVATE -msse2)
+
+# The table benchmark as a 32-bit Windows program, run under Wine by make bench.
+add_executable(table_bench bench/table_bench.cpp)
+target_include_directories(table_bench PRIVATE tests)
+target_link_libraries(table_bench PRIVATE brisvol_table)
+target_link_options(table_bench PRIVATE ${BRISVOL_STATIC_LINK} -Wl,--large-address-aware)

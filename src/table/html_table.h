@@ -1,6 +1,7 @@
 // The HTML table built from the clipboard's cells.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,18 @@ namespace brisvol {
 // every non-empty row of `cells` (rows end at CR LF, cells at TAB)
 // "<tr>\r\n<td>" + cells joined by "</td><td>" + "</td>\r\n</tr>\r\n", then
 // "</table>". A TAB or CR LF on the second byte of a double-byte character is
-// cell content. Nothing is escaped. Throws std::length_error (or
-// std::bad_alloc) when the table text does not fit in memory.
+// cell content. Nothing is escaped.
+//
+// What the program gives it, and all it accepts: every lead byte is 0x80 or
+// more (true of every double-byte code page) and `attributes` holds no LF
+// (true of every text the attribute file yields); otherwise it throws
+// std::invalid_argument. Throws std::length_error (or std::bad_alloc) when
+// the table text does not fit in memory.
 std::string BuildHtmlTable(std::string_view attributes, std::string_view cells,
                            const LeadBytes& lead);
+
+// The size of that text, counted without building it.
+std::uint64_t HtmlTableSize(std::string_view attributes, std::string_view cells,
+                            const LeadBytes& lead);
 
 }  // namespace brisvol

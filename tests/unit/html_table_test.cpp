@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <stdexcept>
+#include <vector>
 
 #include "model/literal_model.h"
 #include "table/replace_all.h"
+#include "table/row_emitter.h"
 
 namespace brisvol {
 namespace {
@@ -145,21 +149,119 @@ std::string RandomText(std::mt19937& random, std::size_t pieces) {
   return text;
 }
 
+// The lead-byte sets of the double-byte code pages, and none.
+std::vector<LeadBytes> AllLeadSets() {
+  std::vector<LeadBytes> sets;
+  for (unsigned codePage : {0u, 932u, 936u, 949u, 950u, 1361u}) sets.push_back(*LeadBytes::OfKnownCodePage(codePage));
+  return sets;
+}
+
+// The table written by the row emitter from pieces of `pieceSize` bytes, each
+// in memory of its own exact size, so that a read past a piece is caught
+// under the address sanitizer.
+std::string BuildInPieces(const std::string& attributes, const std::string& cells, const LeadBytes& lead,
+                          std::size_t pieceSize) {
+  RowEmitter rows(lead);
+  std::string table = "<table " + attributes + ">\r\n";
+  std::vector<char> out;
+  for (std::size_t at = 0; at < cells.size(); at += pieceSize) {
+    const std::size_t size = std::min(pieceSize, cells.size() - at);
+    std::unique_ptr<char[]> piece(new char[size]);
+    std::copy_n(cells.data() + at, size, piece.get());
+    out.resize(RowEmitter::Room(size));
+    table.append(out.data(), rows.Convert({piece.get(), size}, out.data()));
+  }
+  out.resize(RowEmitter::Room(0));
+  table.append(out.data(), rows.Finish(out.data()));
+  return table + "</table>";
+}
+
 TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
-  const LeadBytes leadSets[] = {
-      kSingleByte, kCp932, *LeadBytes::OfKnownCodePage(936), *LeadBytes::OfKnownCodePage(1361),
-      LeadBytes{{'<', '<'}, {'\t', '\t'}, {0x81, 0x81}}};  // lead bytes no code page has
+  const std::vector<LeadBytes> leadSets = AllLeadSets();
   std::mt19937 random(20261218);
   std::uniform_int_distribution<std::size_t> length(0, 40);
-  std::bernoulli_distribution withLf(0.1);
   for (int round = 0; round < 20000; ++round) {
-    const LeadBytes& lead = leadSets[round % std::size(leadSets)];
+    const LeadBytes& lead = leadSets[round % leadSets.size()];
     std::string attributes = RandomText(random, length(random) / 8);
-    if (!withLf(random)) std::erase(attributes, '\n');
+    std::erase(attributes, '\n');
     std::string cells = RandomText(random, length(random));
-    ASSERT_EQ(BuildHtmlTable(attributes, cells, lead), model::BuildHtmlTable(attributes, cells, lead))
+    const std::string expected = model::BuildHtmlTable(attributes, cells, lead);
+    ASSERT_EQ(BuildHtmlTable(attributes, cells, lead), expected)
         << "round " << round << ", cells " << testing::PrintToString(cells) << ", attributes "
         << testing::PrintToString(attributes);
+    ASSERT_EQ(HtmlTableSize(attributes, cells, lead), expected.size()) << "round " << round;
+    ASSERT_EQ(RowEmitter(lead).CountRest(cells), RowEmitter(lead).CountWhole(cells)) << "round " << round;
+  }
+}
+
+TEST(RowEmitter, EveryPieceSizeGivesTheDefinedTables) {
+  for (const TableCase& c : kCases) {
+    for (std::size_t piece = 1; piece <= c.cells.size(); ++piece)
+      EXPECT_EQ(BuildInPieces(c.attributes, c.cells, kCp932, piece), c.table) << c.name << ", pieces of " << piece;
+  }
+  for (const Cp932Case& c : kCp932Cases) {
+    for (std::size_t piece = 1; piece <= c.cells.size(); ++piece)
+      EXPECT_EQ(BuildInPieces("", c.cells, kCp932, piece), c.tableUnder932) << c.name << ", pieces of " << piece;
+  }
+}
+
+TEST(RowEmitter, EveryPieceSizeAgreesWithTheLiteralModelOnRandomTexts) {
+  const std::vector<LeadBytes> leadSets = AllLeadSets();
+  std::mt19937 random(8);
+  std::uniform_int_distribution<std::size_t> length(0, 60);
+  for (int round = 0; round < 600; ++round) {
+    const LeadBytes& lead = leadSets[round % leadSets.size()];
+    const std::string cells = RandomText(random, length(random));
+    const std::string expected = model::BuildHtmlTable("b", cells, lead);
+    for (std::size_t piece = 1; piece <= cells.size() + 1; ++piece)
+      ASSERT_EQ(BuildInPieces("b", cells, lead, piece), expected)
+          << "round " << round << ", pieces of " << piece << ", cells " << testing::PrintToString(cells);
+  }
+}
+
+TEST(RowEmitter, LongRunsAcrossBlocksAndPieces) {
+  // Lead-byte runs and cells longer than the scan's 16-byte blocks, with the
+  // separators at every offset of a block.
+  const std::vector<LeadBytes> leadSets = AllLeadSets();
+  for (std::size_t run = 13; run <= 35; ++run) {
+    for (const char* stop : {"\t", "\r\n", "\r", "x"}) {
+      std::string cells = std::string(run, '\x81') + stop + std::string(run, 'a') + stop + "\x81";
+      cells += cells;
+      for (const LeadBytes& lead : leadSets) {
+        const std::string expected = model::BuildHtmlTable("", cells, lead);
+        ASSERT_EQ(BuildHtmlTable("", cells, lead), expected) << run << " " << testing::PrintToString(stop);
+        for (std::size_t piece : {1, 7, 16, 17, 31})
+          ASSERT_EQ(BuildInPieces("", cells, lead, piece), expected) << run << ", pieces of " << piece;
+      }
+    }
+  }
+}
+
+TEST(BuildHtmlTable, RefusesWhatTheProgramNeverGivesIt) {
+  EXPECT_THROW(BuildHtmlTable("a\nb", "x", kSingleByte), std::invalid_argument);
+  EXPECT_THROW(BuildHtmlTable("", "x", LeadBytes{{0x7F, 0x81}}), std::invalid_argument);
+  EXPECT_THROW(RowEmitter(LeadBytes{{'\t', '\t'}}), std::invalid_argument);
+  EXPECT_NO_THROW(BuildHtmlTable("a\rb", "x", LeadBytes{{0x80, 0xFF}}));
+}
+
+TEST(ExpandLoneLf, EveryLfNotAfterACrBecomesCrLfAcrossPieces) {
+  const struct {
+    std::string in, out;
+  } kLines[] = {
+      {"a\tb\nc\n", "a\tb\r\nc\r\n"}, {"a\r\nb", "a\r\nb"},   {"\n\n", "\r\n\r\n"},
+      {"a\rb\n", "a\rb\r\n"},        {"\r\r\n\n", "\r\r\n\r\n"}, {"", ""},
+  };
+  for (const auto& line : kLines) {
+    for (std::size_t piece = 1; piece <= std::max<std::size_t>(line.in.size(), 1); ++piece) {
+      bool afterCr = false;
+      std::string out;
+      for (std::size_t at = 0; at < line.in.size(); at += piece) {
+        std::string_view part = std::string_view(line.in).substr(at, piece);
+        std::vector<char> buffer(2 * part.size());
+        out.append(buffer.data(), ExpandLoneLf(part, afterCr, buffer.data()));
+      }
+      EXPECT_EQ(out, line.out) << testing::PrintToString(line.in) << ", pieces of " << piece;
+    }
   }
 }
 
@@ -167,7 +269,7 @@ TEST(BuildHtmlTable, EveryByteValueAgreesWithTheLiteralModel) {
   std::string all;
   for (int value = 0; value < 256; ++value) all += static_cast<char>(value);
   for (const std::string& cells : {all, all + all, std::string(all.rbegin(), all.rend())}) {
-    for (const LeadBytes& lead : {kSingleByte, kCp932, *LeadBytes::OfKnownCodePage(1361)})
+    for (const LeadBytes& lead : AllLeadSets())
       EXPECT_EQ(BuildHtmlTable("", cells, lead), model::BuildHtmlTable("", cells, lead));
   }
 }

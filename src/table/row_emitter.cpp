@@ -1,0 +1,319 @@
+#include "table/row_emitter.h"
+
+#include <emmintrin.h>
+
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+namespace brisvol {
+namespace {
+
+// A text of the table's markup, padded so that it is written with one
+// 16-byte store.
+struct Markup {
+  alignas(16) char bytes[16];
+  std::size_t size;
+};
+
+constexpr Markup MakeMarkup(std::string_view text) {
+  Markup markup{{}, text.size()};
+  for (std::size_t i = 0; i < text.size(); ++i) markup.bytes[i] = text[i];
+  return markup;
+}
+
+constexpr Markup kRowStart = MakeMarkup("<tr>\r\n<td>");
+constexpr Markup kCellSeparator = MakeMarkup("</td><td>");
+constexpr Markup kRowEnd = MakeMarkup("</td>\r\n</tr>\r\n");
+constexpr Markup kCr = MakeMarkup("\r");
+
+// Writes the rows into memory with room to spare (RowEmitter::Room): every
+// store is 16 bytes wide, and what follows overwrites what it put past the
+// end of its text.
+struct Writer {
+  char* at;
+  void Put(const Markup& markup) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_load_si128(reinterpret_cast<const __m128i*>(markup.bytes)));
+    at += markup.size;
+  }
+  // Copies `length` bytes of content from `from`; `end` bounds what may be read.
+  void Copy(const std::uint8_t* from, std::size_t length, const std::uint8_t* end) {
+    char* to = at;
+    at += length;
+    for (; length > 16; length -= 16, from += 16, to += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    if (end - from >= 16)  // also when nothing is left: the store then writes only past the end
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    else
+      std::memcpy(to, from, length);
+  }
+};
+
+// Counts what the writer would write.
+struct Counter {
+  std::uint64_t size = 0;  // wider than size_t on 32-bit Windows, where the table may not fit
+  void Put(const Markup& markup) { size += markup.size; }
+  void Copy(const std::uint8_t*, std::size_t length, const std::uint8_t*) { size += length; }
+};
+
+}  // namespace
+
+RowEmitter::RowEmitter(const LeadBytes& lead) : lead_(lead) {
+  for (unsigned value = 0; value < 256; ++value) {
+    if (!lead.Contains(static_cast<std::uint8_t>(value))) continue;
+    if (value < 0x80) throw std::invalid_argument("a lead byte below 0x80");
+    Range* last = rangeCount_ > 0 ? &ranges_[rangeCount_ - 1] : nullptr;
+    if (last != nullptr && last->first + last->span + 1u == value)
+      ++last->span;
+    else
+      ranges_[rangeCount_++] = {static_cast<std::uint8_t>(value), 0};
+  }
+}
+
+template <class Out>
+void RowEmitter::OpenRow(Out& out) {
+  if (!rowOpen_) out.Put(kRowStart);
+  rowOpen_ = true;
+}
+
+namespace {
+
+// A block's marks, one bit per byte, in a machine word: blocks of 64 bytes
+// on 64-bit systems, of 32 on 32-bit Windows.
+using Mask = std::uintptr_t;
+constexpr unsigned kBlock = 8 * sizeof(Mask);
+
+// The bits below bit `k`, for k from 0 to kBlock.
+constexpr Mask BitsBelow(unsigned k) { return k == kBlock ? ~Mask{0} : (Mask{1} << k) - 1; }
+
+// Whether the run of lead bytes that ends right before bit `k` of a block is
+// odd. `leads` marks the block's lead bytes; `carried` is the parity of the
+// run that ends where the block begins.
+bool OddRunBefore(unsigned k, Mask leads, bool carried) {
+  const Mask nonLeads = ~leads & BitsBelow(k);
+  if (nonLeads == 0) return carried != ((k & 1) != 0);
+  return ((k - static_cast<unsigned>(std::bit_width(nonLeads))) & 1) != 0;
+}
+
+}  // namespace
+
+// Scans [p, end) a block at a time: marks its TABs and CRs (and lead bytes)
+// in bit masks, walks the marked stops, and writes the content
+// before each TAB or CR LF that ends a cell or row, and the markup in its
+// place. The state lives in locals while it runs, where the stores of the
+// output cannot touch it.
+template <bool kLeads, class Out>
+void RowEmitter::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink) {
+  Out out = sink;  // in a local, so that the output's stores cannot touch where it writes
+  const std::uint8_t* from = from_;
+  bool rowOpen = rowOpen_;
+  bool oddLeads = oddLeads_;
+  bool crAtEnd = false;
+
+  // Inlined, so that the state stays in registers on 32-bit systems too.
+  auto walk = [&](const std::uint8_t* block, unsigned length, Mask tabs, Mask crs,
+                  Mask leads) __attribute__((always_inline)) {
+    for (Mask stops = tabs | crs; stops != 0; stops &= stops - 1) {
+      const unsigned k = static_cast<unsigned>(std::countr_zero(stops));
+      if (kLeads && OddRunBefore(k, leads, oddLeads)) continue;  // a second byte: content
+      const std::uint8_t* at = block + k;
+      if ((tabs >> k) & 1) {
+        if (!rowOpen) out.Put(kRowStart);
+        rowOpen = true;
+        out.Copy(from, at - from, end);
+        out.Put(kCellSeparator);
+        from = at + 1;
+        continue;
+      }
+      if (at + 1 == end) {  // the next piece decides
+        crAtEnd = true;
+        break;
+      }
+      if (at[1] != '\n') continue;  // a lone CR is content
+      if (rowOpen || at != from) {
+        if (!rowOpen) out.Put(kRowStart);
+        out.Copy(from, at - from, end);
+        out.Put(kRowEnd);
+        rowOpen = false;
+      }
+      from = at + 2;
+    }
+    if (kLeads) oddLeads = OddRunBefore(length, leads, oddLeads);
+  };
+
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const unsigned rangeCount = rangeCount_;
+  __m128i firsts[64], spans[64];
+  for (unsigned r = 0; r < rangeCount; ++r) {
+    firsts[r] = _mm_set1_epi8(static_cast<char>(ranges_[r].first));
+    spans[r] = _mm_set1_epi8(static_cast<char>(ranges_[r].span));
+  }
+  auto leadMask = [&](__m128i v) {
+    __m128i in = _mm_setzero_si128();
+    for (unsigned r = 0; r < rangeCount; ++r) {
+      const __m128i t = _mm_sub_epi8(v, firsts[r]);
+      in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(t, spans[r]), t));
+    }
+    return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(in)));
+  };
+  auto marks = [](__m128i v, __m128i byte) {
+    return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, byte))));
+  };
+  for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
+    Mask tabs = 0, crs = 0, leads = 0;
+    for (unsigned part = 0; part < kBlock; part += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + part));
+      tabs |= marks(v, tab) << part;
+      crs |= marks(v, cr) << part;
+      if (kLeads) leads |= leadMask(v) << part;
+    }
+    if ((tabs | crs) != 0) walk(p, kBlock, tabs, crs, leads);
+    else if (kLeads) oddLeads = OddRunBefore(kBlock, leads, oddLeads);
+  }
+  if (p < end) {
+    Mask tabs = 0, crs = 0, leads = 0;
+    const auto length = static_cast<unsigned>(end - p);
+    for (unsigned i = 0; i < length; ++i) {
+      tabs |= Mask{p[i] == '\t'} << i;
+      crs |= Mask{p[i] == '\r'} << i;
+      leads |= Mask{lead_.Contains(p[i])} << i;
+    }
+    walk(p, length, tabs, crs, leads);
+  }
+  sink = out;
+  from_ = from;
+  rowOpen_ = rowOpen;
+  oddLeads_ = oddLeads;
+  crAtEnd_ = crAtEnd;
+}
+
+template <class Out>
+void RowEmitter::Run(const std::uint8_t* begin, const std::uint8_t* end, Out& out) {
+  if (begin == end) return;
+  if (crPending_) {
+    crPending_ = false;
+    if (*begin == '\n') {
+      if (rowOpen_) out.Put(kRowEnd);
+      rowOpen_ = false;
+      ++begin;
+    } else {
+      OpenRow(out);
+      out.Put(kCr);
+    }
+  }
+  from_ = begin;
+  if (rangeCount_ == 0)
+    Scan<false>(begin, end, out);
+  else
+    Scan<true>(begin, end, out);
+  const std::uint8_t* contentEnd = crAtEnd_ ? end - 1 : end;
+  if (from_ < contentEnd) {
+    OpenRow(out);
+    out.Copy(from_, contentEnd - from_, end);
+  }
+  crPending_ = crAtEnd_;
+  crAtEnd_ = false;
+}
+
+template <class Out>
+void RowEmitter::Close(Out& out) {
+  if (crPending_) {
+    OpenRow(out);
+    out.Put(kCr);
+    crPending_ = false;
+  }
+  if (rowOpen_) out.Put(kRowEnd);
+  rowOpen_ = false;
+}
+
+char* RowEmitter::Convert(std::string_view piece, char* out) {
+  Writer writer{out};
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(piece.data());
+  Run(begin, begin + piece.size(), writer);
+  return writer.at;
+}
+
+char* RowEmitter::Finish(char* out) {
+  Writer writer{out};
+  Close(writer);
+  return writer.at;
+}
+
+namespace {
+
+// The number of bytes set in the byte masks summed in `counts` (each byte a
+// count of at most 255).
+std::uint64_t Total(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+}
+
+// The size of the rows of a whole text without lead bytes, counted without a
+// branch per cell: every CR LF then ends a row and every TAB a cell, so the
+// size follows from the numbers of TABs, CR LFs and empty rows. The tests
+// and the fuzzer hold it against the bytes the emitter writes.
+std::uint64_t CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n) {
+  auto crLfAt = [&](std::size_t i) { return i + 1 < n && p[i] == '\r' && p[i + 1] == '\n'; };
+  std::uint64_t tabs = 0, crLfs = 0, adjacent = 0;  // adjacent: a CR LF right after another
+  std::size_t i = 0;
+  const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  while (i + 19 <= n) {
+    __m128i tabCounts = _mm_setzero_si128(), crLfCounts = tabCounts, adjacentCounts = tabCounts;
+    for (int round = 0; round < 255 && i + 19 <= n; ++round, i += 16) {
+      const __m128i here = _mm_and_si128(_mm_cmpeq_epi8(load(i), cr), _mm_cmpeq_epi8(load(i + 1), lf));
+      const __m128i twoOn = _mm_and_si128(_mm_cmpeq_epi8(load(i + 2), cr), _mm_cmpeq_epi8(load(i + 3), lf));
+      tabCounts = _mm_sub_epi8(tabCounts, _mm_cmpeq_epi8(load(i), tab));
+      crLfCounts = _mm_sub_epi8(crLfCounts, here);
+      adjacentCounts = _mm_sub_epi8(adjacentCounts, _mm_and_si128(here, twoOn));
+    }
+    tabs += Total(tabCounts);
+    crLfs += Total(crLfCounts);
+    adjacent += Total(adjacentCounts);
+  }
+  for (; i < n; ++i) {
+    tabs += p[i] == '\t';
+    crLfs += crLfAt(i);
+    adjacent += crLfAt(i) && crLfAt(i + 2);
+  }
+  const std::uint64_t emptyRows = (n == 0) + crLfAt(0) + (n >= 2 && crLfAt(n - 2)) + adjacent;
+  const std::uint64_t rows = crLfs + 1 - emptyRows;
+  return (n - 2 * crLfs) + 8 * tabs + 24 * rows;
+}
+
+}  // namespace
+
+std::uint64_t RowEmitter::CountRest(std::string_view rest) {
+  Counter counter;
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(rest.data());
+  Run(begin, begin + rest.size(), counter);
+  Close(counter);
+  return counter.size;
+}
+
+std::uint64_t RowEmitter::CountWhole(std::string_view cells) const {
+  if (rangeCount_ == 0)
+    return CountWithoutLeadBytes(reinterpret_cast<const std::uint8_t*>(cells.data()), cells.size());
+  return RowEmitter(lead_).CountRest(cells);
+}
+
+char* ExpandLoneLf(std::string_view piece, bool& afterCr, char* out) {
+  const char* p = piece.data();
+  const char* const end = p + piece.size();
+  while (p < end) {
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* stop = lf != nullptr ? lf : end;
+    std::memcpy(out, p, stop - p);
+    out += stop - p;
+    if (lf == nullptr) break;
+    if (!(lf > piece.data() ? lf[-1] == '\r' : afterCr)) *out++ = '\r';
+    *out++ = '\n';
+    p = lf + 1;
+  }
+  if (!piece.empty()) afterCr = piece.back() == '\r';
+  return out;
+}
+
+}  // namespace brisvol
