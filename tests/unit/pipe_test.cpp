@@ -168,8 +168,7 @@ TEST_F(PipeTest, HelpAndVersion) {
 // The recipe for the X11 clipboard, run against a real X server:
 // xclip -o -selection clipboard | brisvol-pipe --lf | xclip -selection clipboard
 TEST(PipeX11, ClipboardToClipboardRecipe) {
-  const auto script = std::filesystem::path(__FILE__).parent_path() / "x11_recipe.sh";
-  const std::string command = script.string() + " " + BRISVOL_PIPE + " 2>&1";
+  const std::string command = std::string(BRISVOL_X11_RECIPE) + " " + BRISVOL_PIPE + " 2>&1";
   std::FILE* run = popen(command.c_str(), "r");
   ASSERT_NE(run, nullptr);
   std::string output;
