@@ -116,8 +116,10 @@ int Measure(const e2e::WineSession& session, const fs::path& dir) {
               static_cast<double>(cellBytes) / 1e6, kRows, static_cast<double>(tableBytes) / 1e6);
   std::printf("  brisvol.exe                  median of %d runs: %.3f s\n", kRuns, brisvolMedian);
   std::printf("  baseline (no conversion)     median of %d runs: %.3f s\n", kRuns, baselineMedian);
-  std::printf("  ratio brisvol/baseline: %.2f (target at most 1.3)\n",
-              brisvolMedian / baselineMedian);
+  const double ratio = brisvolMedian / baselineMedian;
+  constexpr double kTarget = 1.15;
+  std::printf("  ratio brisvol/baseline: %.2f (target <= %.2f: %s)\n", ratio, kTarget,
+              ratio <= kTarget ? "met" : "MISSED");
   return 0;
 }
 
