@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 pipe=build/host/brisvol-pipe
-runs=5
+runs=11
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 work=$(mktemp -d "${TMPDIR:-/tmp}/brisvol-pipe-bench-XXXXXX")

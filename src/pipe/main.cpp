@@ -46,7 +46,7 @@ constexpr char kUsage[] =
 
 // The input is read in pieces of this size, converted in sub-pieces of
 // kPiece, and the table written out in pieces of about kFlushAt.
-constexpr std::size_t kReadSize = 128 * 1024;
+constexpr std::size_t kReadSize = 64 * 1024;  // measured: the read and its scan then stay in cache
 constexpr std::size_t kPiece = 16 * 1024;
 constexpr std::size_t kFlushAt = 256 * 1024;
 

@@ -130,7 +130,7 @@ TEST_F(PipeTest, LfOptionReadsLoneLfAsCrLfAndKeepsLoneCr) {
   const std::string table =
       "<table >\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c\rd</td>\r\n</tr>\r\n"
       "<tr>\r\n<td>e</td>\r\n</tr>\r\n</table>";
-  for (int readSize : {1, 2, 3, 5, 128 * 1024}) {
+  for (int readSize : {1, 2, 3, 5, 64 * 1024}) {
     EXPECT_EQ(Run("--lf", rows, readSize).out, table) << readSize;
     // Without it, an LF alone is content and the output is what brisvol.exe writes.
     EXPECT_EQ(Run("", rows, readSize).out,
