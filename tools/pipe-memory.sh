@@ -68,10 +68,17 @@ peak_kb() { /usr/bin/time -f %M -o "$work/time" "$@" >/dev/null; cat "$work/time
 in=$(stat -c %s "$work/in")
 sheet_kb=$(peak_kb "$pipe" "$work/in")
 copies=$(( (4000000000 + in - 1) / in ))
-big_kb=$( { for _ in $(seq "$copies"); do cat "$work/in"; done; } | /usr/bin/time -f %M -o "$work/time" "$pipe" | wc -c >"$work/count"; cat "$work/time")
+# The table of the copies is the table of one copy with its rows repeated:
+# the output is compared with that, byte for byte, as it streams.
 rows=$(( $(stat -c %s "$work/out.pipe") - 26 ))  # without "<table border=1>\r\n" and "</table>"
-expected=$(( copies * rows + 18 ))
-[ "$(cat "$work/count")" = "$expected" ] || { echo "pipe bench: the 4 GB input gave $(cat "$work/count") bytes, not $expected" >&2; exit 1; }
+tail -c +19 "$work/out.pipe" | head -c "$rows" >"$work/rows"
+copies_of() { for _ in $(seq "$copies"); do cat "$1"; done; }
+expected() { printf '<table >\r\n'; copies_of "$work/rows"; printf '</table>'; }
+if ! copies_of "$work/in" | /usr/bin/time -f %M -o "$work/time" "$pipe" | cmp -s - <(expected); then
+  echo "pipe bench: the 4 GB input did not give its table" >&2
+  exit 1
+fi
+big_kb=$(cat "$work/time")
 awk -v s="$sheet_kb" -v b="$big_kb" -v gb="$(( copies * in ))" 'BEGIN {
   printf "brisvol-pipe peak RSS: %.1f MB on the sheet, %.1f MB on %.2f GB of input (target <= 16 MB: %s)\n", \
     s * 1024 / 1e6, b * 1024 / 1e6, gb / 1e9, (s * 1024 <= 16e6 && b * 1024 <= 16e6) ? "met" : "MISSED" }'
