@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "table/attribute_text.h"
+#include "table/html_table.h"
 #include "table/lead_bytes.h"
 #include "table/row_emitter.h"
 
@@ -206,7 +207,7 @@ int Convert(int in, const char* inputName, const Options& options, std::string_v
   Output out;
   RowEmitter rows(options.lead);
   bool afterCr = false;
-  if (!out.Append("<table ") || !out.Append(attributes) || !out.Append(">\r\n"))
+  if (!out.Append(brisvol::kTableStart) || !out.Append(attributes) || !out.Append(brisvol::kTagEnd))
     return Failure("standard output", errno);
   for (;;) {
     ssize_t got = ReadSome(in, input.get(), readSize);
@@ -224,7 +225,7 @@ int Convert(int in, const char* inputName, const Options& options, std::string_v
   }
   if (!out.Reserve(RowEmitter::Room(0))) return Failure("standard output", errno);
   out.SetEnd(rows.Finish(out.End()));
-  if (!out.Append("</table>") || !out.Flush()) return Failure("standard output", errno);
+  if (!out.Append(brisvol::kTableEnd) || !out.Flush()) return Failure("standard output", errno);
   return 0;
 }
 

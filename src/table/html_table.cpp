@@ -9,10 +9,6 @@
 namespace brisvol {
 namespace {
 
-constexpr std::string_view kTableStart = "<table ";
-constexpr std::string_view kTagEnd = ">\r\n";
-constexpr std::string_view kTableEnd = "</table>";
-
 void CheckAttributes(std::string_view attributes) {
   if (attributes.find('\n') != std::string_view::npos)
     throw std::invalid_argument("table attributes with a line feed");

@@ -9,6 +9,12 @@
 
 namespace brisvol {
 
+// The frame of the table around its rows: kTableStart, the attributes,
+// kTagEnd, the rows (RowEmitter), kTableEnd.
+inline constexpr std::string_view kTableStart = "<table ";
+inline constexpr std::string_view kTagEnd = ">\r\n";
+inline constexpr std::string_view kTableEnd = "</table>";
+
 // The source of one HTML table: "<table " + attributes + ">\r\n", then for
 // every non-empty row of `cells` (rows end at CR LF, cells at TAB)
 // "<tr>\r\n<td>" + cells joined by "</td><td>" + "</td>\r\n</tr>\r\n", then

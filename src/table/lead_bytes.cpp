@@ -13,6 +13,18 @@ void LeadBytes::Add(Range range) {
   }
 }
 
+std::vector<LeadBytes::Range> LeadBytes::Ranges() const {
+  std::vector<Range> ranges;
+  for (unsigned value = 0; value < 256; ++value) {
+    if (!member_[value]) continue;
+    if (ranges.empty() || ranges.back().last + 1u != value)
+      ranges.push_back({static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value)});
+    else
+      ranges.back().last = static_cast<std::uint8_t>(value);
+  }
+  return ranges;
+}
+
 std::optional<LeadBytes> LeadBytes::OfKnownCodePage(unsigned codePage) {
   switch (codePage) {
     case 0:

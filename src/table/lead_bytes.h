@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace brisvol {
 
@@ -30,6 +31,8 @@ class LeadBytes {
   static std::optional<LeadBytes> OfKnownCodePage(unsigned codePage);
 
   bool Contains(std::uint8_t value) const { return member_[value]; }
+  // The set as runs of adjacent values, in ascending order.
+  std::vector<Range> Ranges() const;
   bool Empty() const { return empty_; }
   friend bool operator==(const LeadBytes&, const LeadBytes&) = default;
 

@@ -59,14 +59,10 @@ struct Counter {
 }  // namespace
 
 RowEmitter::RowEmitter(const LeadBytes& lead) : lead_(lead) {
-  for (unsigned value = 0; value < 256; ++value) {
-    if (!lead.Contains(static_cast<std::uint8_t>(value))) continue;
-    if (value < 0x80) throw std::invalid_argument("a lead byte below 0x80");
-    Range* last = rangeCount_ > 0 ? &ranges_[rangeCount_ - 1] : nullptr;
-    if (last != nullptr && last->first + last->span + 1u == value)
-      ++last->span;
-    else
-      ranges_[rangeCount_++] = {static_cast<std::uint8_t>(value), 0};
+  // Runs of values of 0x80 and more: at most 64 of them.
+  for (LeadBytes::Range range : lead.Ranges()) {
+    if (range.first < 0x80) throw std::invalid_argument("a lead byte below 0x80");
+    ranges_[rangeCount_++] = {range.first, static_cast<std::uint8_t>(range.last - range.first)};
   }
 }
 

@@ -20,19 +20,6 @@ std::size_t CopyCut(std::u16string_view text, char16_t* buffer, std::size_t capa
 
 WindowHandle AsWindow(std::uintptr_t id) { return reinterpret_cast<WindowHandle>(id); }
 
-// The set as GetCPInfo gives it: its runs of values, in order.
-std::vector<LeadBytes::Range> RangesOf(const LeadBytes& lead) {
-  std::vector<LeadBytes::Range> ranges;
-  for (unsigned value = 0; value < 256; ++value) {
-    if (!lead.Contains(static_cast<std::uint8_t>(value))) continue;
-    if (ranges.empty() || ranges.back().last + 1u != value)
-      ranges.push_back({static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value)});
-    else
-      ranges.back().last = static_cast<std::uint8_t>(value);
-  }
-  return ranges;
-}
-
 }  // namespace
 
 SimSystem::SimSystem() = default;
@@ -147,7 +134,7 @@ std::optional<std::vector<LeadBytes::Range>> SimSystem::LeadByteRanges(unsigned 
   if (codePage >= 1250 && codePage <= 1254) return std::vector<LeadBytes::Range>{};
   std::optional<LeadBytes> known = LeadBytes::OfKnownCodePage(codePage);
   if (!known) return std::nullopt;
-  return RangesOf(*known);
+  return known->Ranges();  // as GetCPInfo gives them: runs of values, in order
 }
 
 bool SimSystem::RegisterAppClass() {

@@ -162,7 +162,7 @@ std::vector<LeadBytes> AllLeadSets() {
 std::string BuildInPieces(const std::string& attributes, const std::string& cells, const LeadBytes& lead,
                           std::size_t pieceSize) {
   RowEmitter rows(lead);
-  std::string table = "<table " + attributes + ">\r\n";
+  std::string table = std::string(kTableStart) + attributes + std::string(kTagEnd);
   std::vector<char> out;
   for (std::size_t at = 0; at < cells.size(); at += pieceSize) {
     const std::size_t size = std::min(pieceSize, cells.size() - at);
@@ -173,7 +173,7 @@ std::string BuildInPieces(const std::string& attributes, const std::string& cell
   }
   out.resize(RowEmitter::Room(0));
   table.append(out.data(), rows.Finish(out.data()));
-  return table + "</table>";
+  return table + std::string(kTableEnd);
 }
 
 TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
@@ -220,10 +220,14 @@ TEST(RowEmitter, EveryPieceSizeAgreesWithTheLiteralModelOnRandomTexts) {
 }
 
 TEST(RowEmitter, LongRunsAcrossBlocksAndPieces) {
-  // Lead-byte runs and cells longer than the scan's 16-byte blocks, with the
-  // separators at every offset of a block.
+  // Lead-byte runs and cells around and beyond the scan's blocks (16-byte
+  // loads, 32- and 64-byte masks), with the separators at many offsets of a
+  // block.
   const std::vector<LeadBytes> leadSets = AllLeadSets();
-  for (std::size_t run = 13; run <= 35; ++run) {
+  std::vector<std::size_t> runs;
+  for (std::size_t run = 13; run <= 35; ++run) runs.push_back(run);
+  for (std::size_t run : {63, 64, 65, 127, 128, 129}) runs.push_back(run);
+  for (std::size_t run : runs) {
     for (const char* stop : {"\t", "\r\n", "\r", "x"}) {
       std::string cells = std::string(run, '\x81') + stop + std::string(run, 'a') + stop + "\x81";
       cells += cells;
