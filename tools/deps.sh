@@ -12,6 +12,9 @@ packages=(
   locales clang libclang-rt-14-dev time
   librsvg2-bin icoutils dpkg-dev file man-db
   xclip mawk python3
+  nsis lintian bash-completion
+  emscripten nodejs chromium chromium-driver python3-selenium
+  sway wl-clipboard
 )
 locales=(ja_JP.UTF-8 en_US.UTF-8)
 log=build/deps.log
