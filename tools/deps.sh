@@ -21,7 +21,7 @@ log=build/deps.log
 
 sudo=()
 [ "$(id -u)" = 0 ] || sudo=(sudo)
-apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
 
 missing=()
 for package in "${packages[@]}"; do
