@@ -15,4 +15,24 @@ namespace brisvol {
 // that ends in half a character survives.
 std::string FlattenAttributeText(std::string_view content, const LeadBytes& lead);
 
+// The same flattening done as the file is read, piece by piece, holding
+// nothing but one bit between pieces: Add the pieces in order, then Finish.
+// What it appends to `out` is, all together, FlattenAttributeText of all the
+// pieces together.
+class AttributeFlattener {
+ public:
+  explicit AttributeFlattener(const LeadBytes& lead) : lead_(lead) {}
+
+  // Appends the flattened `piece`; nothing once a NUL has come.
+  void Add(std::string_view piece, std::string& out);
+  void Finish(std::string& out);
+  // Whether a NUL has come, so that the rest need not be read.
+  bool Ended() const { return ended_; }
+
+ private:
+  const LeadBytes& lead_;
+  bool trail_ = false;  // the next byte is the second half of a character
+  bool ended_ = false;
+};
+
 }  // namespace brisvol
