@@ -326,4 +326,12 @@ TEST(PipeX11, ClipboardToClipboardRecipe) {
   EXPECT_EQ(r.exitCode, 0) << r.out;
 }
 
+// The recipe for the Wayland clipboard, in a headless sway:
+// wl-paste -n | brisvol-pipe --lf | wl-copy, and the same with plain wl-paste.
+TEST(PipeWayland, ClipboardToClipboardRecipe) {
+  Result r = Shell(std::string(BRISVOL_WAYLAND_RECIPE) + " " + BRISVOL_PIPE);
+  if (r.exitCode == 77) GTEST_SKIP() << r.out;
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+}
+
 }  // namespace
