@@ -178,12 +178,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
       case kLf:
         options.lf = true;
         break;
-      case ':':
-        return UsageError(std::string("option needs an argument: ") + argv[optind - 1]);
-      default:  // '?'
-        if (optopt == 0) return UsageError(std::string("unknown option: ") + argv[optind - 1]);
-        if (optopt >= kAttributes || optopt == 'h' || optopt == 'V')
+      default:  // ':' or '?': which one a value given to a flag gives differs (glibc, MinGW)
+        if (optopt == kAttributes || optopt == kCodePage)
+          return UsageError(std::string("option needs an argument: ") + argv[optind - 1]);
+        if (optopt == kLf || optopt == 'h' || optopt == 'V')
           return UsageError(std::string("option takes no argument: ") + argv[optind - 1]);
+        if (optopt == 0) return UsageError(std::string("unknown option: ") + argv[optind - 1]);
         return UsageError(std::string("unknown option: -") + static_cast<char>(optopt));
     }
   }
