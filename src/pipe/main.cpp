@@ -57,10 +57,11 @@ constexpr char kStandardOutput[] = "standard output";
 constexpr char kTryHelp[] = "Try 'brisvol-pipe --help' for more information.\n";
 
 #ifdef _WIN32
-#define BRISVOL_CODEPAGE_ABSENT "absent: the code page of the Windows locale"
+#define BRISVOL_CODEPAGE_DEFAULT \
+  "0: a single-byte code page;\n                     absent: that of the Windows locale"
 #define BRISVOL_MANUAL "The whole manual: README.txt, beside brisvol-pipe.exe.\n"
 #else
-#define BRISVOL_CODEPAGE_ABSENT "absent: a single-byte code page"
+#define BRISVOL_CODEPAGE_DEFAULT "0 or absent: a single-byte code page"
 #define BRISVOL_MANUAL "The whole manual: man brisvol-pipe\n"
 #endif
 
@@ -73,8 +74,7 @@ constexpr char kUsage[] =
     "  --attributes FILE  take the table's start-tag attributes from FILE, with\n"
     "                     its line breaks removed, as brisvol.ini gives them\n"
     "  --codepage N       treat the text as double-byte code page N (932, 936,\n"
-    "                     949, 950 or 1361); 0: a single-byte code page;\n"
-    "                     " BRISVOL_CODEPAGE_ABSENT "\n"
+    "                     949, 950 or 1361); " BRISVOL_CODEPAGE_DEFAULT "\n"
     "  --lf               read each LF not preceded by CR as CR LF, for text from\n"
     "                     Linux programs and clipboards, whose rows end in LF\n"
     "  -h, --help         show this help and exit\n"
