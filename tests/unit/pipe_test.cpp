@@ -251,11 +251,15 @@ TEST_F(PipeTest, AttributesOfAnySize) {
   Result big = RunWords({"--attributes", "big.ini", "cells"}, "");
   EXPECT_EQ(big.exitCode, 0);
   EXPECT_EQ(big.out, Table(Row("<td>x</td>"), flat));
+}
+
+TEST_F(PipeTest, AttributesThatDoNotFitEndInExitCodeOne) {
+  Write("cells", "x");
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "skipped: a limit on the address space is not for AddressSanitizer";
 #else
-  // Endless attributes in 64 MB of address space.
-  Result endless = Shell("cd " + ShellWord(dir.string()) + " && (ulimit -v 65536; yes | " +
+  // 200 MB of attributes (flattened 100 MB) in 64 MB of address space.
+  Result endless = Shell("cd " + ShellWord(dir.string()) + " && (ulimit -v 65536; yes | head -c 200000000 | " +
                          BRISVOL_PIPE + " --attributes /dev/stdin cells)");
   EXPECT_EQ(endless.exitCode, 1) << endless.out;
   EXPECT_EQ(endless.out, "brisvol-pipe: /dev/stdin: Cannot allocate memory\n");
