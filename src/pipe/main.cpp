@@ -216,10 +216,12 @@ std::optional<Blocks> ReadAttributes(const char* name, const LeadBytes& lead) {
       ssize_t got = ReadSome(file.fd, buffer.get(), kReadSize);
       if (got < 0) return std::nullopt;
       if (got == 0) break;
-      // A piece adds at most its size and one CR: room for it is made first.
-      if (blocks.empty() || blocks.back().size() + static_cast<std::size_t>(got) + 1 > kAttributeBlock) {
+      // A piece adds at most twice its size and a line end (a CR LF for
+      // each lone CR or LF): room for it is made first.
+      const std::size_t room = 2 * static_cast<std::size_t>(got) + 2;
+      if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < room) {
         blocks.emplace_back();
-        blocks.back().reserve(std::max(kAttributeBlock, static_cast<std::size_t>(got) + 1));
+        blocks.back().reserve(std::max(kAttributeBlock, room));
       }
       flattener.Add({buffer.get(), static_cast<std::size_t>(got)}, blocks.back());
     }

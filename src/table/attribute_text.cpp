@@ -2,12 +2,19 @@
 
 namespace brisvol {
 
-// Joining the lines with CR LF and removing CR and then LF, each occurrence
-// not on a second byte, comes to this in one walk: a line break (CR, LF or
-// both) is removed, except that one at the end of a line ending in half a
-// character leaves one CR (its LF always goes, being on a first byte again).
-// A break right after a break changes nothing, and the unended last line
-// gets the break the joining gave it.
+// The three steps run side by side over each byte: the lines joined with
+// CR LF (Add makes the joined text byte by byte), then CR removed where it is
+// not a second byte, then LF likewise. Each removal walks the text as
+// ReplaceAll does: lead and second bytes in turn, the walk starting afresh
+// after each byte it removed.
+void AttributeFlattener::Joined(char c, std::string& out) {
+  if (c == '\r' && !crTrail_) return;  // removed, and the walk starts afresh
+  crTrail_ = !crTrail_ && lead_.Contains(static_cast<std::uint8_t>(c));
+  if (c == '\n' && !lfTrail_) return;
+  lfTrail_ = !lfTrail_ && lead_.Contains(static_cast<std::uint8_t>(c));
+  out += c;
+}
+
 void AttributeFlattener::Add(std::string_view piece, std::string& out) {
   if (ended_) return;
   if (std::size_t nul = piece.find('\0'); nul != std::string_view::npos) {
@@ -15,25 +22,32 @@ void AttributeFlattener::Add(std::string_view piece, std::string& out) {
     ended_ = true;
   }
   for (char c : piece) {
-    if (c == '\r' || c == '\n') {
-      if (trail_) out += '\r';
-      trail_ = false;
+    const bool lfOfCrLf = c == '\n' && afterCr_;
+    afterCr_ = c == '\r';
+    if (lfOfCrLf) continue;
+    if (c == '\r' || c == '\n') {  // a line ends: CR LF in the joined text
+      Joined('\r', out);
+      Joined('\n', out);
+      lineOpen_ = false;
     } else {
-      out += c;
-      trail_ = !trail_ && lead_.Contains(static_cast<std::uint8_t>(c));
+      Joined(c, out);
+      lineOpen_ = true;
     }
   }
 }
 
 void AttributeFlattener::Finish(std::string& out) {
-  if (trail_) out += '\r';
-  trail_ = false;
+  if (lineOpen_) {  // the last line, unended, is joined with CR LF too
+    Joined('\r', out);
+    Joined('\n', out);
+  }
+  lineOpen_ = false;
   ended_ = true;
 }
 
 std::string FlattenAttributeText(std::string_view content, const LeadBytes& lead) {
   std::string flat;
-  flat.reserve(content.size() + 1);
+  flat.reserve(content.size() + 2);
   AttributeFlattener flattener(lead);
   flattener.Add(content, flat);
   flattener.Finish(flat);

@@ -84,7 +84,7 @@ TEST(AttributeFlattener, EveryCutGivesTheWholeFilesText) {
         text += kBytes[rest % kBytes.size()];
       contents.push_back(text);
     }
-  for (const LeadBytes& lead : {kSingleByte, kCp932})
+  for (const LeadBytes& lead : {kSingleByte, kCp932, LeadBytes{{0x0A, 0x0D}}, LeadBytes{{0x00, 0xFF}}})
     for (const std::string& content : contents) {
       const std::string whole = FlattenAttributeText(content, lead);
       ASSERT_EQ(whole, model::FlattenAttributeText(content, lead)) << testing::PrintToString(content);
