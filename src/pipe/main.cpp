@@ -114,7 +114,7 @@ int UsageError(const std::string& problem) {
   return kExitUsage;
 }
 
-// "brisvol-pipe: WHAT: REASON" for a file (its name quoted) or a stream that
+// "brisvol-pipe: WHAT: REASON" for a stream or a file (its name quoted) that
 // failed; returns the exit code.
 int IoError(const std::string& what, int error) {
   std::fprintf(stderr, "%s: %s: %s\n", kProgram, what.c_str(), std::strerror(error));
