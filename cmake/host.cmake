@@ -10,9 +10,10 @@ if(BRISVOL_SANITIZE)
   add_link_options(-fsanitize=${BRISVOL_SANITIZE})
 endif()
 
-add_executable(brisvol-pipe src/pipe/main.cpp)
+add_executable(brisvol-pipe src/pipe/main.cpp src/pipe/quote.cpp)
 target_link_libraries(brisvol-pipe PRIVATE brisvol_table)
-target_compile_definitions(brisvol-pipe PRIVATE BRISVOL_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(brisvol-pipe PRIVATE BRISVOL_VERSION="${PROJECT_VERSION}"
+  BRISVOL_COPYRIGHT="${BRISVOL_COPYRIGHT}")
 
 # The man page, with the version filled in and compressed as Debian keeps
 # man pages (gzip -n: no name or time stamp inside).
@@ -23,13 +24,16 @@ add_custom_command(OUTPUT brisvol-pipe.1.gz
 add_custom_target(brisvol-pipe-man ALL DEPENDS brisvol-pipe.1.gz)
 
 # cmake --install build/host --prefix DIR, and the packages (make dist): the
-# filter, its man page and the license, as a .deb and a .tar.gz.
+# filter, its man page, its bash completion and the license, as a .deb and a
+# .tar.gz.
 include(GNUInstallDirs)
 install(TARGETS brisvol-pipe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/brisvol-pipe.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brisvol-pipe
   RENAME copyright)
+install(FILES packaging/brisvol-pipe.bash-completion
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME brisvol-pipe)
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_NAME brisvol-pipe)

@@ -45,12 +45,22 @@ set_property(SOURCE src/win/brisvol.rc APPEND PROPERTY OBJECT_DEPENDS
   ${BRISVOL_RC_DIR}/brisvol.manifest ${BRISVOL_RC_DIR}/brisvol_version.h
   ${BRISVOL_RC_DIR}/brisvol.ico)
 
-# The Windows package (make dist): brisvol.exe, the example brisvol.ini, the
-# license and the user's README, with Windows line ends.
+# brisvol-pipe.exe, the filter as a console program: without --codepage it
+# takes the lead bytes of the thread locale, as brisvol.exe does.
+add_executable(brisvol-pipe src/pipe/main.cpp src/pipe/quote.cpp src/win/win_system.cpp)
+target_include_directories(brisvol-pipe PRIVATE src)
+target_link_libraries(brisvol-pipe PRIVATE brisvol_run)
+target_compile_definitions(brisvol-pipe PRIVATE BRISVOL_VERSION="${PROJECT_VERSION}"
+  BRISVOL_COPYRIGHT="${BRISVOL_COPYRIGHT}")
+target_link_options(brisvol-pipe PRIVATE ${BRISVOL_STATIC_LINK} -Wl,--large-address-aware
+  -Wl,--no-insert-timestamp $<$<CONFIG:Release>:-s>)
+
+# The Windows package (make dist): brisvol.exe, brisvol-pipe.exe, the example
+# brisvol.ini, the license and the user's README, with Windows line ends.
 configure_file(LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt NEWLINE_STYLE CRLF)
 configure_file(packaging/README-windows.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt
   @ONLY NEWLINE_STYLE CRLF)
-install(TARGETS brisvol RUNTIME DESTINATION .)
+install(TARGETS brisvol brisvol-pipe RUNTIME DESTINATION .)
 install(FILES examples/brisvol.ini ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
   ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP)

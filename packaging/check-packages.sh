@@ -25,7 +25,8 @@ check_pipe() {
     fail "$where: $program failed"
   build/host/brisvol-pipe --attributes examples/brisvol.ini <examples/sheet.txt >"$scratch/want"
   cmp -s "$scratch/got" "$scratch/want" || fail "$where: $program converts differently"
-  [ "$("$program" --version)" = "brisvol-pipe $version" ] || fail "$where: wrong --version"
+  [ "$("$program" --version | head -n1)" = "brisvol-pipe (brisvol) $version" ] ||
+    fail "$where: wrong --version"
 }
 check_man() {
   local where=$1
@@ -62,7 +63,9 @@ cmake --install build/host --prefix "$scratch/prefix" >/dev/null
 check_pipe "$scratch/prefix/bin/brisvol-pipe" "cmake --install"
 check_man "cmake --install" -l "$scratch/prefix/share/man/man1/brisvol-pipe.1.gz"
 [ -f "$scratch/prefix/share/doc/brisvol-pipe/copyright" ] || fail "cmake --install: no license"
-echo "check-packages: cmake --install gives the filter, its man page and the license"
+[ -f "$scratch/prefix/share/bash-completion/completions/brisvol-pipe" ] ||
+  fail "cmake --install: no bash completion"
+echo "check-packages: cmake --install gives the filter, its man page, its bash completion and the license"
 
 tar -C "$scratch" -xzf "build/dist/brisvol-pipe-$version-linux-$(uname -m).tar.gz"
 check_pipe "$scratch/brisvol-pipe-$version-linux-$(uname -m)/bin/brisvol-pipe" "the .tar.gz"
@@ -78,4 +81,6 @@ installed=1
 check_pipe brisvol-pipe "dpkg -i"
 check_man "dpkg -i" brisvol-pipe
 [ -f /usr/share/doc/brisvol-pipe/copyright ] || fail "dpkg -i: no license"
+bash --norc -c 'source /usr/share/bash-completion/completions/brisvol-pipe && complete -p brisvol-pipe' \
+  >/dev/null 2>&1 || fail "dpkg -i: no bash completion for brisvol-pipe"
 echo "check-packages: $deb installs with dpkg -i; brisvol-pipe and man brisvol-pipe work; removed again"

@@ -82,3 +82,13 @@ big_kb=$(cat "$work/time")
 awk -v s="$sheet_kb" -v b="$big_kb" -v gb="$(( copies * in ))" 'BEGIN {
   printf "brisvol-pipe peak RSS: %.1f MB on the sheet, %.1f MB on %.2f GB of input (target <= 16 MB: %s)\n", \
     s * 1024 / 1e6, b * 1024 / 1e6, gb / 1e9, (s * 1024 <= 16e6 && b * 1024 <= 16e6) ? "met" : "MISSED" }'
+
+# A 200 MB attribute file is held once, flattened: the peak RSS against the
+# flattened size, for a file of text and for one of line breaks only.
+head -c 200000000 /dev/zero | tr '\0' 'x' >"$work/attributes.text"
+head -c 200000000 /dev/zero | tr '\0' '\n' >"$work/attributes.breaks"
+text_kb=$(peak_kb "$pipe" --attributes "$work/attributes.text" /dev/null)
+breaks_kb=$(peak_kb "$pipe" --attributes "$work/attributes.breaks" /dev/null)
+awk -v t="$text_kb" -v b="$breaks_kb" 'BEGIN {
+  printf "brisvol-pipe peak RSS with 200 MB of attributes: %.1f MB for 200 MB of text (%.2f times its flattened size; target <= 1.1: %s), %.1f MB for 200 MB of line breaks\n", \
+    t * 1024 / 1e6, t * 1024 / 2e8, (t * 1024 / 2e8 <= 1.1 ? "met" : "MISSED"), b * 1024 / 1e6 }'

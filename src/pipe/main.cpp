@@ -1,26 +1,47 @@
 // brisvol-pipe: the table conversion as a filter, cell text from FILE or
 // standard input, table text on standard output, raw bytes. It streams: the
 // input is read and the table written in fixed pieces, so its memory stays
-// the same whatever the size of the text.
+// the same whatever the size of the text. The same source builds
+// brisvol-pipe.exe, a Windows console program.
 #include <fcntl.h>
 #include <getopt.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "pipe/quote.h"
 #include "table/attribute_text.h"
 #include "table/html_table.h"
 #include "table/lead_bytes.h"
+#include "table/parse.h"
 #include "table/row_emitter.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+
+#include "run/locale.h"
+#include "win/win_system.h"
+#endif
+
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
 
 namespace {
 
@@ -30,49 +51,99 @@ using brisvol::RowEmitter;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+constexpr char kProgram[] = "brisvol-pipe";
+constexpr char kStandardInput[] = "standard input";
+constexpr char kStandardOutput[] = "standard output";
+constexpr char kTryHelp[] = "Try 'brisvol-pipe --help' for more information.\n";
+
+#ifdef _WIN32
+#define BRISVOL_CODEPAGE_DEFAULT \
+  "0: a single-byte code page;\n                     absent: that of the Windows locale"
+#define BRISVOL_MANUAL "The whole manual: README.txt, beside brisvol-pipe.exe.\n"
+#else
+#define BRISVOL_CODEPAGE_DEFAULT "0 or absent: a single-byte code page"
+#define BRISVOL_MANUAL "The whole manual: man brisvol-pipe\n"
+#endif
+
 constexpr char kUsage[] =
     "Usage: brisvol-pipe [OPTION]... [FILE]\n"
     "Reads tab-separated cells (rows ending in CR LF) from FILE, or from standard\n"
     "input when FILE is - or absent, and writes the HTML table built from them to\n"
-    "standard output.\n"
+    "standard output. The cell text ends at its first NUL byte.\n"
     "\n"
     "  --attributes FILE  take the table's start-tag attributes from FILE, with\n"
     "                     its line breaks removed, as brisvol.ini gives them\n"
     "  --codepage N       treat the text as double-byte code page N (932, 936,\n"
-    "                     949, 950 or 1361); 0 or absent: a single-byte code page\n"
+    "                     949, 950 or 1361); " BRISVOL_CODEPAGE_DEFAULT "\n"
     "  --lf               read each LF not preceded by CR as CR LF, for text from\n"
     "                     Linux programs and clipboards, whose rows end in LF\n"
     "  -h, --help         show this help and exit\n"
-    "  -V, --version      show the version and exit\n";
+    "  -V, --version      show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the table was written, 1 when a file could not be read\n"
+    "or standard output not written, 2 for a wrong command line.\n"
+    "\n" BRISVOL_MANUAL;
+
+constexpr char kVersion[] =
+    "brisvol-pipe (brisvol) " BRISVOL_VERSION "\n"
+    BRISVOL_COPYRIGHT "\n"
+    "License MIT: free software, free to change and pass on.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // The input is read in pieces of this size, converted in sub-pieces of
 // kPiece, and the table written out in pieces of about kFlushAt.
 constexpr std::size_t kReadSize = 64 * 1024;  // measured: the read and its scan then stay in cache
 constexpr std::size_t kPiece = 16 * 1024;
 constexpr std::size_t kFlushAt = 256 * 1024;
+// The flattened attribute text is kept in blocks of this size, so that it is
+// held once, never copied to grow.
+constexpr std::size_t kAttributeBlock = 1024 * 1024;
 
 struct Options {
   const char* attributeFile = nullptr;
   const char* input = "-";
-  LeadBytes lead;
+  std::optional<LeadBytes> lead;  // nothing: the system's own
   bool lf = false;
 };
 
-int Usage(const std::string& problem) {
-  std::fprintf(stderr, "brisvol-pipe: %s\n%s", problem.c_str(), kUsage);
+// The attribute text in blocks of about kAttributeBlock bytes.
+using Blocks = std::vector<std::string>;
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "%s: %s\n%s", kProgram, problem.c_str(), kTryHelp);
   return kExitUsage;
 }
 
-int Failure(const char* name, int error) {
-  std::fprintf(stderr, "brisvol-pipe: %s: %s\n", name, std::strerror(error));
+// "brisvol-pipe: WHAT: REASON" for a stream or a file (its name quoted) that
+// failed; returns the exit code.
+int IoError(const std::string& what, int error) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, what.c_str(), std::strerror(error));
   return kExitFailure;
 }
 
-std::optional<LeadBytes> ParseCodePage(std::string_view text) {
-  unsigned number = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return LeadBytes::OfKnownCodePage(number);
+int FileError(const char* name, int error) { return IoError(brisvol::QuotedName(name), error); }
+
+ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
+  ssize_t got;
+  do got = read(fd, buffer, static_cast<unsigned>(size));
+  while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// All of `text` to `fd`; false, with errno, when a write failed.
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t put = write(fd, text.data(), static_cast<unsigned>(std::min<std::size_t>(text.size(), 1 << 30)));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+// The help or the version on standard output; 1 when it cannot be written.
+int Show(std::string_view text) {
+  return WriteAll(STDOUT_FILENO, text) ? 0 : IoError(kStandardOutput, errno);
 }
 
 enum LongOnly { kAttributes = 256, kCodePage, kLf };
@@ -91,33 +162,32 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
   for (int c; (c = getopt_long(argc, argv, ":hV", kOptions, nullptr)) != -1;) {
     switch (c) {
       case 'h':
-        std::fputs(kUsage, stdout);
-        return 0;
+        return Show(kUsage);
       case 'V':
-        std::puts("brisvol-pipe " BRISVOL_VERSION);
-        return 0;
+        return Show(kVersion);
       case kAttributes:
         options.attributeFile = optarg;
         break;
       case kCodePage: {
-        std::optional<LeadBytes> lead = ParseCodePage(optarg);
-        if (!lead) return Usage(std::string("unknown code page: ") + optarg);
+        std::optional<unsigned> number = brisvol::ParseUnsigned(optarg);
+        std::optional<LeadBytes> lead = number ? LeadBytes::OfKnownCodePage(*number) : std::nullopt;
+        if (!lead) return UsageError(std::string("unknown code page: ") + optarg);
         options.lead = *lead;
         break;
       }
       case kLf:
         options.lf = true;
         break;
-      case ':':
-        return Usage(std::string("option needs an argument: ") + argv[optind - 1]);
-      default:  // '?'
-        if (optopt == 0) return Usage(std::string("unknown option: ") + argv[optind - 1]);
-        if (optopt >= kAttributes || optopt == 'h' || optopt == 'V')
-          return Usage(std::string("option takes no argument: ") + argv[optind - 1]);
-        return Usage(std::string("unknown option: -") + static_cast<char>(optopt));
+      default:  // ':' or '?': which one a value given to a flag gives differs (glibc, MinGW)
+        if (optopt == kAttributes || optopt == kCodePage)
+          return UsageError(std::string("option needs an argument: ") + argv[optind - 1]);
+        if (optopt == kLf || optopt == 'h' || optopt == 'V')
+          return UsageError(std::string("option takes no argument: ") + argv[optind - 1]);
+        if (optopt == 0) return UsageError(std::string("unknown option: ") + argv[optind - 1]);
+        return UsageError(std::string("unknown option: -") + static_cast<char>(optopt));
     }
   }
-  if (argc - optind > 1) return Usage(std::string("one FILE at most: ") + argv[optind + 1]);
+  if (argc - optind > 1) return UsageError("one FILE at most: " + brisvol::QuotedName(argv[optind + 1]));
   if (argc - optind == 1) options.input = argv[optind];
   return std::nullopt;
 }
@@ -133,24 +203,37 @@ struct File {
   }
 };
 
-ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
-  ssize_t got;
-  do got = read(fd, buffer, size);
-  while (got < 0 && errno == EINTR);
-  return got;
-}
-
-// The whole content of a small file; nothing, with errno, when it cannot be read.
-std::optional<std::string> ReadSmallFile(const char* name) {
-  File file(open(name, O_RDONLY | O_CLOEXEC));
+// The attribute file flattened as it is read, up to its first NUL; nothing,
+// with errno, when it cannot be opened, read or held.
+std::optional<Blocks> ReadAttributes(const char* name, const LeadBytes& lead) {
+  File file(open(name, O_RDONLY | O_CLOEXEC | O_BINARY));
   if (file.fd < 0) return std::nullopt;
-  std::string content;
-  char buffer[65536];
-  for (ssize_t got; (got = ReadSome(file.fd, buffer, sizeof buffer)) != 0;) {
-    if (got < 0) return std::nullopt;
-    content.append(buffer, static_cast<std::size_t>(got));
+  try {
+    Blocks blocks;
+    brisvol::AttributeFlattener flattener(lead);
+    std::unique_ptr<char[]> buffer(new char[kReadSize]);
+    while (!flattener.Ended()) {
+      ssize_t got = ReadSome(file.fd, buffer.get(), kReadSize);
+      if (got < 0) return std::nullopt;
+      if (got == 0) break;
+      // A piece adds at most twice its size and a line end (a CR LF for
+      // each lone CR or LF): room for it is made first.
+      const std::size_t room = 2 * static_cast<std::size_t>(got) + 2;
+      if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < room) {
+        blocks.emplace_back();
+        blocks.back().reserve(std::max(kAttributeBlock, room));
+      }
+      flattener.Add({buffer.get(), static_cast<std::size_t>(got)}, blocks.back());
+    }
+    if (blocks.empty()) blocks.emplace_back();
+    flattener.Finish(blocks.back());
+    return blocks;
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+  } catch (const std::length_error&) {
+    errno = ENOMEM;
   }
-  return content;
+  return std::nullopt;
 }
 
 // The table text on its way to standard output, gathered in one buffer.
@@ -173,12 +256,7 @@ class Output {
     return true;
   }
   bool Flush() {
-    for (std::size_t done = 0; done < used_;) {
-      ssize_t put = write(STDOUT_FILENO, buffer_.get() + done, used_ - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return false;
-      done += static_cast<std::size_t>(put);
-    }
+    if (!WriteAll(STDOUT_FILENO, {buffer_.get(), used_})) return false;
     used_ = 0;
     return true;
   }
@@ -193,57 +271,101 @@ class Output {
 // BRISVOL_PIPE_READ_SIZE.
 std::size_t ReadSize() {
   const char* text = std::getenv("BRISVOL_PIPE_READ_SIZE");
-  std::size_t size = 0;
-  if (text == nullptr || std::from_chars(text, text + std::strlen(text), size).ec != std::errc() ||
-      size == 0 || size > kReadSize)
-    return kReadSize;
-  return size;
+  std::optional<std::size_t> size =
+      text != nullptr ? brisvol::ParseUnsigned<std::size_t>(text) : std::nullopt;
+  return size && *size > 0 && *size <= kReadSize ? *size : kReadSize;
 }
 
-int Convert(int in, const char* inputName, const Options& options, std::string_view attributes) {
+int Convert(int in, const std::string& inputName, const Options& options, const LeadBytes& lead,
+            const Blocks& attributes) {
   const std::size_t readSize = ReadSize();
   std::unique_ptr<char[]> input(new char[readSize]);
   std::unique_ptr<char[]> expanded(new char[options.lf ? 2 * readSize : 0]);
   Output out;
-  RowEmitter rows(options.lead);
+  RowEmitter rows(lead);
   bool afterCr = false;
-  if (!out.Append(brisvol::kTableStart) || !out.Append(attributes) || !out.Append(brisvol::kTagEnd))
-    return Failure("standard output", errno);
+  bool ended = false;  // a NUL has come: the rest is read and left out
+  bool readAny = false;
+  bool written = out.Append(brisvol::kTableStart);
+  for (const std::string& block : attributes) written = written && out.Append(block);
+  if (!written || !out.Append(brisvol::kTagEnd)) return IoError(kStandardOutput, errno);
   for (;;) {
     ssize_t got = ReadSome(in, input.get(), readSize);
-    if (got < 0) return Failure(inputName, errno);
+    if (got < 0) {
+      // What was converted stays written, as a filter leaves it; an input
+      // that gave nothing (a directory) leaves nothing.
+      const int error = errno;
+      if (readAny) out.Flush();
+      return IoError(inputName, error);
+    }
     if (got == 0) break;
+    readAny = true;
+    if (ended) continue;
     std::string_view text(input.get(), static_cast<std::size_t>(got));
+    if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+      text = text.substr(0, nul);
+      ended = true;
+    }
     if (options.lf)
       text = {expanded.get(), static_cast<std::size_t>(
                                   brisvol::ExpandLoneLf(text, afterCr, expanded.get()) - expanded.get())};
     for (std::size_t at = 0; at < text.size(); at += kPiece) {
       std::string_view piece = text.substr(at, kPiece);
-      if (!out.Reserve(RowEmitter::Room(piece.size()))) return Failure("standard output", errno);
+      if (!out.Reserve(RowEmitter::Room(piece.size()))) return IoError(kStandardOutput, errno);
       out.SetEnd(rows.Convert(piece, out.End()));
     }
   }
-  if (!out.Reserve(RowEmitter::Room(0))) return Failure("standard output", errno);
+  if (!out.Reserve(RowEmitter::Room(0))) return IoError(kStandardOutput, errno);
   out.SetEnd(rows.Finish(out.End()));
-  if (!out.Append(brisvol::kTableEnd) || !out.Flush()) return Failure("standard output", errno);
+  if (!out.Append(brisvol::kTableEnd) || !out.Flush()) return IoError(kStandardOutput, errno);
   return 0;
+}
+
+// The lead bytes without --codepage: on Windows those of the thread locale,
+// as brisvol.exe takes them; elsewhere none.
+LeadBytes SystemLeadBytes() {
+#ifdef _WIN32
+  brisvol::WinSystem system(GetModuleHandleW(nullptr));
+  return brisvol::LeadBytesOfThreadLocale(system);
+#else
+  return {};
+#endif
+}
+
+int Run(int argc, char** argv) {
+#ifdef _WIN32
+  // Raw bytes in and out, as on Linux.
+  _setmode(STDIN_FILENO, _O_BINARY);
+  _setmode(STDOUT_FILENO, _O_BINARY);
+#endif
+  Options options;
+  if (std::optional<int> exit = ParseCommandLine(argc, argv, options)) return *exit;
+  const LeadBytes lead = options.lead ? *options.lead : SystemLeadBytes();
+
+  Blocks attributes;
+  if (options.attributeFile != nullptr) {
+    std::optional<Blocks> read = ReadAttributes(options.attributeFile, lead);
+    if (!read) return FileError(options.attributeFile, errno);
+    attributes = std::move(*read);
+  }
+
+  const bool fromStdin = std::string_view(options.input) == "-";
+  File in(fromStdin ? STDIN_FILENO : open(options.input, O_RDONLY | O_CLOEXEC | O_BINARY));
+  if (in.fd < 0) return FileError(options.input, errno);
+  return Convert(in.fd, fromStdin ? kStandardInput : brisvol::QuotedName(options.input), options,
+                 lead, attributes);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (std::optional<int> exit = ParseCommandLine(argc, argv, options)) return *exit;
-
-  std::string attributes;
-  if (options.attributeFile != nullptr) {
-    std::optional<std::string> content = ReadSmallFile(options.attributeFile);
-    if (!content) return Failure(options.attributeFile, errno);
-    attributes = brisvol::FlattenAttributeText(*content, options.lead);
+  // Every failure ends in a message and exit code 1, never in an abort.
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, std::strerror(ENOMEM));
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
   }
-
-  const bool fromStdin = std::string_view(options.input) == "-";
-  File in(fromStdin ? STDIN_FILENO : open(options.input, O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) return Failure(options.input, errno);
-  return Convert(in.fd, fromStdin ? "standard input" : options.input, options, attributes);
+  return kExitFailure;
 }

@@ -1,7 +1,8 @@
 #include "run/locale.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "table/parse.h"
 
 namespace brisvol {
 namespace {
@@ -11,13 +12,6 @@ constexpr std::uint32_t kEnglishUs = 0x0409;
 // Norwegian, Portuguese, Swedish.
 constexpr unsigned kWesternLanguages[] = {0x00, 0x06, 0x07, 0x09, 0x0A, 0x0B,
                                           0x0C, 0x10, 0x13, 0x14, 0x16, 0x1D};
-
-std::optional<unsigned> ParseDecimal(const std::string& text) {
-  unsigned value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -29,7 +23,7 @@ LeadBytes LeadBytesOfThreadLocale(System& system) {
       std::end(kWesternLanguages))
     return {};
   unsigned codePage =
-      ParseDecimal(system.DefaultAnsiCodePage(locale)).value_or(system.AnsiCodePage());
+      ParseUnsigned(system.DefaultAnsiCodePage(locale)).value_or(system.AnsiCodePage());
   std::optional<std::vector<LeadBytes::Range>> ranges = system.LeadByteRanges(codePage);
   if (!ranges) return {};
   return LeadBytes(ranges->begin(), ranges->end());

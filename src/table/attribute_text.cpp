@@ -1,35 +1,57 @@
 #include "table/attribute_text.h"
 
-#include <vector>
-
-#include "table/replace_all.h"
-
 namespace brisvol {
-namespace {
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
-    at = end;
-    if (at < text.size() && text[at] == '\r') ++at;
-    if (at < text.size() && text[at] == '\n') ++at;
-  }
-  return lines;
+// The three steps run side by side over each byte: the lines joined with
+// CR LF (Add makes the joined text byte by byte), then CR removed where it is
+// not a second byte, then LF likewise. Each removal walks the text as
+// ReplaceAll does: lead and second bytes in turn, the walk starting afresh
+// after each byte it removed.
+void AttributeFlattener::Joined(char c, std::string& out) {
+  if (c == '\r' && !crTrail_) return;  // removed, and the walk starts afresh
+  crTrail_ = !crTrail_ && lead_.Contains(static_cast<std::uint8_t>(c));
+  if (c == '\n' && !lfTrail_) return;
+  lfTrail_ = !lfTrail_ && lead_.Contains(static_cast<std::uint8_t>(c));
+  out += c;
 }
 
-}  // namespace
+void AttributeFlattener::Add(std::string_view piece, std::string& out) {
+  if (ended_) return;
+  if (std::size_t nul = piece.find('\0'); nul != std::string_view::npos) {
+    piece = piece.substr(0, nul);
+    ended_ = true;
+  }
+  for (char c : piece) {
+    const bool lfOfCrLf = c == '\n' && afterCr_;
+    afterCr_ = c == '\r';
+    if (lfOfCrLf) continue;
+    if (c == '\r' || c == '\n') {  // a line ends: CR LF in the joined text
+      Joined('\r', out);
+      Joined('\n', out);
+      lineOpen_ = false;
+    } else {
+      Joined(c, out);
+      lineOpen_ = true;
+    }
+  }
+}
+
+void AttributeFlattener::Finish(std::string& out) {
+  if (lineOpen_) {  // the last line, unended, is joined with CR LF too
+    Joined('\r', out);
+    Joined('\n', out);
+  }
+  lineOpen_ = false;
+  ended_ = true;
+}
 
 std::string FlattenAttributeText(std::string_view content, const LeadBytes& lead) {
-  content = content.substr(0, content.find('\0'));
-  std::vector<std::string_view> lines = SplitLines(content);
-  std::string joined;
-  joined.reserve(content.size() + 2 * lines.size());
-  for (std::string_view line : lines) joined.append(line).append("\r\n");
-  return ReplaceAll(ReplaceAll(joined, "\r", "", lead), "\n", "", lead);
+  std::string flat;
+  flat.reserve(content.size() + 2);
+  AttributeFlattener flattener(lead);
+  flattener.Add(content, flat);
+  flattener.Finish(flat);
+  return flat;
 }
 
 }  // namespace brisvol

@@ -15,4 +15,29 @@ namespace brisvol {
 // that ends in half a character survives.
 std::string FlattenAttributeText(std::string_view content, const LeadBytes& lead);
 
+// The same flattening done as the file is read, piece by piece, holding a
+// few bits between pieces: Add the pieces in order, then Finish. What it
+// appends to `out` is, all together, FlattenAttributeText of all the pieces
+// together, for any lead-byte set.
+class AttributeFlattener {
+ public:
+  explicit AttributeFlattener(const LeadBytes& lead) : lead_(lead) {}
+
+  // Appends the flattened `piece`; nothing once a NUL has come.
+  void Add(std::string_view piece, std::string& out);
+  void Finish(std::string& out);
+  // Whether a NUL has come, so that the rest need not be read.
+  bool Ended() const { return ended_; }
+
+ private:
+  void Joined(char c, std::string& out);
+
+  const LeadBytes& lead_;
+  bool afterCr_ = false;   // the last byte was a CR: an LF now ends no line
+  bool lineOpen_ = false;  // bytes have come since the last line end
+  bool crTrail_ = false;   // removing CR: the next byte is a second byte
+  bool lfTrail_ = false;   // removing LF: the next byte is a second byte
+  bool ended_ = false;
+};
+
 }  // namespace brisvol

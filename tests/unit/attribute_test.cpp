@@ -55,6 +55,46 @@ TEST(FlattenAttributeText, HalfACharacterAtALineEndKeepsItsCrUnderCodePage932) {
   EXPECT_EQ(FlattenAttributeText("ab\x81\r\ncd", kSingleByte), "ab\x81" "cd");
 }
 
+// The flattening piece by piece, cut at every place (and at every pair of
+// places), gives what the whole file gives and what the literal model gives.
+std::string FlattenInPieces(std::string_view content, const LeadBytes& lead,
+                            std::initializer_list<std::size_t> cuts) {
+  std::string flat;
+  AttributeFlattener flattener(lead);
+  std::size_t at = 0;
+  for (std::size_t cut : cuts) {
+    flattener.Add(content.substr(at, cut - at), flat);
+    at = cut;
+  }
+  flattener.Add(content.substr(at), flat);
+  flattener.Finish(flat);
+  return flat;
+}
+
+TEST(AttributeFlattener, EveryCutGivesTheWholeFilesText) {
+  std::vector<std::string> contents = {
+      "ab\x81\r\ncd", "ab\x81\ncd\r\n", "\x83\x81\r\ncd", "\x81\r\r\n\x81\n\r\x81",
+      std::string("a\x81\r\0\x81\r", 6), "border=1 \r\nwidth=\"100%\"\n", "\x81\x81\x81\n\r\n"};
+  // Every text of up to six bytes from the ones that matter.
+  const std::string kBytes = {'a', '\r', '\n', '\x81', '\0'};
+  for (std::size_t length = 0, count = 1; length <= 6; ++length, count *= kBytes.size())
+    for (std::size_t n = 0; n < count; ++n) {
+      std::string text;
+      for (std::size_t rest = n, i = 0; i < length; ++i, rest /= kBytes.size())
+        text += kBytes[rest % kBytes.size()];
+      contents.push_back(text);
+    }
+  for (const LeadBytes& lead : {kSingleByte, kCp932, LeadBytes{{0x0A, 0x0D}}, LeadBytes{{0x00, 0xFF}}})
+    for (const std::string& content : contents) {
+      const std::string whole = FlattenAttributeText(content, lead);
+      ASSERT_EQ(whole, model::FlattenAttributeText(content, lead)) << testing::PrintToString(content);
+      for (std::size_t a = 0; a <= content.size(); ++a)
+        for (std::size_t b = a; b <= content.size(); ++b)
+          ASSERT_EQ(FlattenInPieces(content, lead, {a, b}), whole)
+              << testing::PrintToString(content) << " cut at " << a << " and " << b;
+    }
+}
+
 TEST(WideDirectoryLength, FindsTheLastDelimiter) {
   EXPECT_EQ(WideDirectoryLength(u"C:\\表\\brisvol.exe"), 5u);
   EXPECT_EQ(WideDirectoryLength(u"C:brisvol.exe"), 2u);
