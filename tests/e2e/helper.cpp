@@ -50,14 +50,15 @@
 //                        (saying "rendered"); with NEWER, once the reader has
 //                        closed the clipboard, puts NEWER's bytes on it and
 //                        says "changed". Until stdin ends
-//   churn LOG            about every millisecond until stdin ends: opens the
-//                        clipboard (skipping the turn when it is taken),
-//                        reads its CF_TEXT and puts "churn N" there, N
-//                        counting from 1; says "started" after the first.
-//                        Each text read that is not the helper's own last
-//                        one goes to LOG as "after N LENGTH", LF, the text,
-//                        N being the helper's text it replaced. At the end a
-//                        last read, then "turns N"
+//   churn LOG TABS       about every millisecond until stdin ends: opens the
+//                        clipboard (trying again at once while it is taken),
+//                        reads its CF_TEXT and puts ChurnText(N, TABS TABs)
+//                        there (churn_text.h), N counting from 1; says
+//                        "started" after the first. Each text read that is
+//                        not the helper's own last one goes to LOG as a line
+//                        "after N LENGTH HASH" (digest.h), N being the
+//                        helper's text it replaced. At the end a last read,
+//                        then "turns N"
 //
 // Exit code 1: the verb could not be done.
 #include <windows.h>
@@ -73,6 +74,7 @@
 #include <thread>
 #include <vector>
 
+#include "churn_text.h"
 #include "session/digest.h"
 
 namespace {
@@ -537,6 +539,7 @@ int OfferDelayed(const wchar_t* cells, const wchar_t* newer) {
 // The churn's state: its last text, how many it wrote, what it found.
 struct Churning {
   HWND owner;
+  std::string padding;
   std::string own;
   unsigned long written = 0;
   std::string log;
@@ -552,31 +555,35 @@ void ChurnRead(Churning& churn) {
       GlobalUnlock(block);
     }
   }
-  if (churn.written > 0 && seen != churn.own)
-    churn.log += "after " + std::to_string(churn.written) + " " + std::to_string(seen.size()) +
-                 "\n" + seen;
+  if (churn.written == 0 || seen == churn.own) return;
+  e2e::Digest digest;
+  digest.Add(seen);
+  churn.log += "after " + std::to_string(churn.written) + " " + digest.Text() + "\n";
 }
 
 void ChurnWrite(Churning& churn) {
-  std::string next = "churn " + std::to_string(churn.written + 1);
+  std::string next = e2e::ChurnText(churn.written + 1, churn.padding);
   HGLOBAL block = TextBlock(next);
   if (block == nullptr || !Replace(CF_TEXT, block)) return;
   churn.own = next;
   ++churn.written;
 }
 
-// One turn: false when the clipboard was taken.
+// One turn. A taken clipboard is tried again at once, as programs that wait
+// for it do: the churn then takes it the moment a reader lets go of it.
+// False when it stayed taken.
 bool ChurnTurn(Churning& churn, bool write) {
-  if (!OpenClipboard(churn.owner)) return false;
+  for (int attempt = 0; !OpenClipboard(churn.owner); ++attempt)
+    if (attempt == 100000) return false;
   ChurnRead(churn);
   if (write) ChurnWrite(churn);
   CloseClipboard();
   return true;
 }
 
-int Churn(const wchar_t* logPath) {
+int Churn(const wchar_t* logPath, const wchar_t* tabs) {
   OwnerWindow owner;
-  Churning churn{owner.Handle(), "", 0, ""};
+  Churning churn{owner.Handle(), e2e::ChurnPadding(wcstoul(tabs, nullptr, 10)), "", 0, ""};
   std::atomic<bool> ended = false;
   std::thread input([&] {
     AwaitEndOfInput();
@@ -623,6 +630,6 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"set-after-read" && argc == 4) return SetAfterRead(argv[2], argv[3]);
   if (verb == L"offer-delayed" && (argc == 3 || argc == 4))
     return OfferDelayed(argv[2], argc == 4 ? argv[3] : nullptr);
-  if (verb == L"churn" && argc == 3) return Churn(argv[2]);
+  if (verb == L"churn" && argc == 4) return Churn(argv[2], argv[3]);
   return kFailed;
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "churn_text.h"
+#include "digest.h"
 #include "table/html_table.h"
 #include "wine_test.h"
 
@@ -212,49 +214,69 @@ INSTANTIATE_TEST_SUITE_P(
                    "Name\tCity\r\nAda\tLondon\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// What the churning helper logged: each text it found in place of its own
-// "churn N", with that N.
+// What the churning helper logged: the digest of each text it found in
+// place of its own text N, with that N.
 struct Found {
   unsigned long after;
-  std::string text;
+  std::string digest;
 };
 
-std::vector<Found> ParseChurnLog(std::string log) {
+std::vector<Found> ParseChurnLog(const std::string& log) {
   std::vector<Found> found;
-  while (!log.empty()) {
-    std::istringstream header(log.substr(0, log.find('\n')));
-    std::string word;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word, length, hash;
     Found entry;
-    std::size_t length = 0;
-    if (!(header >> word >> entry.after >> length) || word != "after") break;
-    const std::size_t start = log.find('\n') + 1;
-    entry.text = log.substr(start, length);
-    log.erase(0, start + length);
+    EXPECT_TRUE(words >> word >> entry.after >> length >> hash && word == "after") << line;
+    entry.digest = length + " " + hash;
     found.push_back(entry);
   }
-  EXPECT_EQ(log, "") << "the churn's log does not parse";
   return found;
 }
 
-// How many times over `text` is the table of `cells` (a run's table of a
-// run's table, when two runs wrote between two turns of the churn); 0 when
-// it is none of them.
-int Conversions(std::string cells, const std::string& text, int most) {
-  for (int k = 1; k <= most && cells.size() < text.size(); ++k) {
+std::string DigestOf(std::string_view text) {
+  Digest digest;
+  digest.Add(text);
+  return digest.Text();
+}
+
+// How many times over the found text is the table of `cells` (a run's
+// table of a run's table, when two runs wrote between two turns of the
+// churn); 0 when it is none of them.
+int Conversions(std::string cells, const std::string& digest, int most) {
+  const std::size_t length = std::stoull(digest);
+  for (int k = 1; k <= most && cells.size() < length; ++k) {
     cells = TableOf(cells);
-    if (cells == text) return k;
+    if (DigestOf(cells) == digest) return k;
   }
   return 0;
 }
+
+// The churn's texts: "churn N" alone, whose table is made at once, and with
+// 200,000 TABs, whose table (1.8 MB) takes longer to make than the churn
+// takes to change the clipboard, so that nearly every run meets a change
+// between its read and its write.
+struct ChurnCase {
+  const char* name;
+  std::size_t tabs;
+  bool changesMet;  // whether some run must have met a change and said so
+};
+
+void PrintTo(const ChurnCase& c, std::ostream* out) { *out << c.name; }
+
+class Churning : public NewerClipboard, public ::testing::WithParamInterface<ChurnCase> {};
 
 // Forty runs, four at a time, against a program that puts a new text on the
 // clipboard about every millisecond. A run that wrote must have written the
 // table of what the clipboard held right before its write; every other run
 // ends in the report: the clipboard changed, or it was taken at an open.
-TEST_F(NewerClipboard, FortyRunsAgainstAChurningClipboardWriteOnlyTablesOfTheTextBefore) {
+TEST_P(Churning, FortyRunsWriteOnlyTablesOfTheTextRightBefore) {
   constexpr int kRuns = 40, kAtOnce = 4;
+  const ChurnCase& c = GetParam();
   BoxWatcher watcher(*session, Dir());
-  std::unique_ptr<Process> churn = StartSource({"churn", WindowsPath(Dir() / "churn.log")});
+  std::unique_ptr<Process> churn =
+      StartSource({"churn", WindowsPath(Dir() / "churn.log"), std::to_string(c.tabs)});
   ASSERT_EQ(churn->ReadLine(30s), "started");
 
   const auto deadline = std::chrono::steady_clock::now() + 240s;
@@ -283,23 +305,32 @@ TEST_F(NewerClipboard, FortyRunsAgainstAChurningClipboardWriteOnlyTablesOfTheTex
   EXPECT_EQ(other, 0) << "runs that ended otherwise or not in time";
   EXPECT_EQ(static_cast<int>(boxes.size()), reported);
   EXPECT_EQ(changed + taken, reported) << "a box of another text";
+  const std::string padding = ChurnPadding(c.tabs);
   int stale = 0, conversions = 0;
   for (const Found& found : ParseChurnLog(ReadFileBytes(Dir() / "churn.log"))) {
-    const int k = Conversions("churn " + std::to_string(found.after), found.text, kRuns);
+    const int k = Conversions(ChurnText(found.after, padding), found.digest, kRuns);
     stale += k == 0;
     conversions += k;
-    EXPECT_NE(k, 0) << "after churn " << found.after << " the clipboard held \""
-                    << found.text.substr(0, 200) << "\"";
+    EXPECT_NE(k, 0) << "after churn " << found.after
+                    << " the clipboard held a text that is no table of it: " << found.digest;
   }
   EXPECT_EQ(stale, 0);
   EXPECT_EQ(conversions, wrote) << "every run that wrote left its table";
+  if (c.changesMet) {
+    EXPECT_GT(changed, 0) << "no run met a change: the test tested nothing";
+  }
   RecordProperty("wrote", wrote);
   RecordProperty("changed", changed);
-  std::printf("%d runs against a clipboard changed every millisecond (churn: %s): %d wrote, %d "
-              "ended in the clipboard-changed report, %d in the clipboard-open report; %d of the "
-              "tables written were of a text other than the one the clipboard held right before\n",
-              kRuns, turns.c_str(), wrote, changed, taken, stale);
+  std::printf("%s: %d runs against a clipboard changed every millisecond (churn %s): %d wrote, "
+              "%d ended in the clipboard-changed report, %d in the clipboard-open report; "
+              "%d tables found of a text other than the one the clipboard held right before\n",
+              c.name, kRuns, turns.c_str(), wrote, changed, taken, stale);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, Churning,
+                         ::testing::Values(ChurnCase{"churn_n", 0, false},
+                                           ChurnCase{"churn_n_and_200k_tabs", 200000, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
