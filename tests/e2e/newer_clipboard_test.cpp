@@ -153,19 +153,19 @@ class RealSource : public NewerClipboard, public ::testing::WithParamInterface<S
     return std::make_unique<Process>(command, session->WineEnvironment(kWestern), Dir(), streams);
   }
 
-  // The clipboard's text once its sequence number has stayed unchanged for
-  // a second and a half: Wine's bridge imports an X11 selection in steps.
-  std::optional<std::string> SettledText() {
+  // Whether the clipboard holds something and its sequence number has
+  // stayed unchanged for a second and a half: Wine's bridge imports an X11
+  // selection in steps. Reads no data, so brisvol is the first to read it.
+  bool Settled() {
     std::string last;
     int same = 0;
     for (const auto deadline = std::chrono::steady_clock::now() + 30s;
          same < 5 && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(300ms)) {
       const std::string number = Helper({"sequence"}).output;
-      same = number == last && ClipboardText().has_value() ? same + 1 : 0;
+      same = number == last && Helper({"formats"}).output != "\n" ? same + 1 : 0;
       last = number;
     }
-    if (same < 5) return std::nullopt;
-    return ClipboardText();
+    return same == 5;
   }
 };
 
@@ -181,6 +181,7 @@ TEST_P(RealSource, ConvertsWithoutTheReport) {
       source = c.source == Source::kXclip
                    ? StartX11({"xclip", "-selection", "clipboard", "-quiet"}, c.text)
                    : StartX11({"xsel", "--clipboard", "--input", "--nodetach"}, c.text);
+      ASSERT_TRUE(Settled()) << "Wine's clipboard never settled on the X11 selection";
       break;
     }
     case Source::kUnicodeOnly:
@@ -191,14 +192,16 @@ TEST_P(RealSource, ConvertsWithoutTheReport) {
       ASSERT_EQ(source->ReadLine(30s), "offered");
       break;
   }
-  ASSERT_EQ(SettledText(), std::optional<std::string>(c.seen));
 
   Reported reported = RunToReport(exe_, kWestern, 60s);
 
   EXPECT_EQ(reported.exitCode, 0);
   EXPECT_EQ(TextsOf(reported.boxes), std::vector<std::string>{});
   EXPECT_EQ(ClipboardText(), std::optional<std::string>(TableOf(c.seen)));
-  if (c.source == Source::kDelayed) source->CloseInput();
+  if (c.source == Source::kDelayed) {
+    EXPECT_EQ(source->ReadLine(10s), "rendered") << "rendered at brisvol's read";
+    source->CloseInput();
+  }
 }
 
 // Linux programs end rows in LF; Wine's bridge gives CR LF, and CF_TEXT in

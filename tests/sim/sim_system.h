@@ -1,6 +1,7 @@
 // A simulated Windows for the run and the clipboard: it keeps files, a
 // clipboard with its blocks, windows and message boxes in memory, records
-// every call, can make any call fail, and tells what was left held.
+// every call, can make any call fail or let another program act at it, and
+// tells what was left held.
 #pragma once
 
 #include <functional>
