@@ -76,6 +76,9 @@ class System {
   virtual MemoryBlock GetClipboardData(unsigned format) = 0;
   virtual void EmptyClipboard() = 0;
   virtual MemoryBlock SetClipboardData(unsigned format, MemoryBlock block) = 0;
+  // GetClipboardSequenceNumber: raised by every change of the clipboard's
+  // contents, by any program; 0 for a process without access to it.
+  virtual std::uint32_t ClipboardSequenceNumber() = 0;
   virtual MemoryBlock GlobalAlloc(unsigned flags, std::size_t size) = 0;
   virtual char* GlobalLock(MemoryBlock block) = 0;
   virtual void GlobalUnlock(MemoryBlock block) = 0;

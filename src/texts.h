@@ -14,7 +14,8 @@
   X(12, kFileOpen, "ファイル %s は開けません")                              \
   X(13, kFileRead, "ファイル %s を読み込めません")                          \
   X(14, kClipboardOpen, "クリップボードを開くことができません")             \
-  X(15, kClipboardSet, "クリップボードにテキストを設定できません")
+  X(15, kClipboardSet, "クリップボードにテキストを設定できません")         \
+  X(16, kClipboardChanged, "変換中にクリップボードの内容が変わりました")
 
 #ifndef RC_INVOKED
 

@@ -11,7 +11,7 @@ packages=(
   wine wine32:i386 wine64 xvfb
   locales clang libclang-rt-14-dev time
   librsvg2-bin icoutils dpkg-dev file man-db
-  xclip mawk python3
+  xclip xsel mawk python3
   nsis lintian bash-completion
   emscripten nodejs chromium chromium-driver python3-selenium
   sway wl-clipboard

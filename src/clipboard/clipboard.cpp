@@ -44,9 +44,8 @@ class LockedBlock {
   char* data_;
 };
 
-}  // namespace
-
-std::string ReadClipboardText(System& system, WindowHandle owner) {
+// The text, read while the clipboard is open.
+std::string CopyText(System& system, WindowHandle owner) {
   OpenedClipboard clipboard(system, owner);
   MemoryBlock block = system.GetClipboardData(kCfText);
   if (block == nullptr) return {};
@@ -58,9 +57,20 @@ std::string ReadClipboardText(System& system, WindowHandle owner) {
   return std::string(locked.Data(), length);
 }
 
-void WriteClipboardText(System& system, WindowHandle owner, std::string_view text) {
+}  // namespace
+
+ClipboardRead ReadClipboardText(System& system, WindowHandle owner) {
+  std::string text = CopyText(system, owner);
+  return {std::move(text), system.ClipboardSequenceNumber()};
+}
+
+void WriteClipboardText(System& system, WindowHandle owner, std::string_view text,
+                        std::uint32_t readSequence) {
   const std::size_t size = text.size() + 1;
   OpenedClipboard clipboard(system, owner);
+  // While it is open no other program can change it: the check holds for the write.
+  if (system.ClipboardSequenceNumber() != readSequence)
+    Raise(system, FailureClass::kException, LoadTextString(system, Text::kClipboardChanged));
   ScopedBlock block(system, system.GlobalAlloc(kGmemMoveable | kGmemDdeshare, size));
   if (block.Get() == nullptr) RaiseOutOfMemory();
   LockedBlock locked(system, block.Get());

@@ -48,10 +48,10 @@ class Application {
 
 void Convert(System& system, const Application& app) {
   std::string attributes = LoadTableAttributes(system, app.Lead());
-  std::string cells = ReadClipboardText(system, app.Window());
-  std::string table = BuildHtmlTable(attributes, cells, app.Lead());
-  std::string().swap(cells);  // the clipboard block needs the room more
-  WriteClipboardText(system, app.Window(), table);
+  ClipboardRead cells = ReadClipboardText(system, app.Window());
+  std::string table = BuildHtmlTable(attributes, cells.text, app.Lead());
+  std::string().swap(cells.text);  // the clipboard block needs the room more
+  WriteClipboardText(system, app.Window(), table, cells.sequence);
 }
 
 // The failure to report for a library exception that the run met rather

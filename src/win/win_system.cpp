@@ -157,6 +157,8 @@ MemoryBlock WinSystem::SetClipboardData(unsigned format, MemoryBlock block) {
   return ::SetClipboardData(format, block);
 }
 
+std::uint32_t WinSystem::ClipboardSequenceNumber() { return ::GetClipboardSequenceNumber(); }
+
 MemoryBlock WinSystem::GlobalAlloc(unsigned flags, std::size_t size) {
   return ::GlobalAlloc(flags, size);
 }

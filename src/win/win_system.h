@@ -35,6 +35,7 @@ class WinSystem final : public System {
   MemoryBlock GetClipboardData(unsigned format) override;
   void EmptyClipboard() override;
   MemoryBlock SetClipboardData(unsigned format, MemoryBlock block) override;
+  std::uint32_t ClipboardSequenceNumber() override;
   MemoryBlock GlobalAlloc(unsigned flags, std::size_t size) override;
   char* GlobalLock(MemoryBlock block) override;
   void GlobalUnlock(MemoryBlock block) override;

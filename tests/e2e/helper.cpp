@@ -36,6 +36,30 @@
 //                        after the last window, and when it starts again it
 //                        empties the clipboard. Says "kept"
 //
+// Sources that change the clipboard under a reader, and sources of each kind:
+//
+//   sequence             prints the clipboard's sequence number
+//   set-unicode FILE     the file's UTF-8 text as the clipboard's only format,
+//                        CF_UNICODETEXT
+//   set-after-read CLASS FILE  says "armed", waits until a window of class
+//                        CLASS has had the clipboard open and closed it
+//                        again, then puts the file's bytes on it as CF_TEXT
+//                        and says "set"
+//   offer-delayed FILE [NEWER]  offers CF_TEXT for delayed rendering, says
+//                        "offered", and renders the file's bytes when asked
+//                        (saying "rendered"); with NEWER, once the reader has
+//                        closed the clipboard, puts NEWER's bytes on it and
+//                        says "changed". Until stdin ends
+//   churn LOG TABS       about every millisecond until stdin ends: opens the
+//                        clipboard (trying again at once while it is taken),
+//                        reads its CF_TEXT and puts ChurnText(N, TABS TABs)
+//                        there (churn_text.h), N counting from 1; says
+//                        "started" after the first. Each text read that is
+//                        not the helper's own last one goes to LOG as a line
+//                        "after N LENGTH HASH" (digest.h), N being the
+//                        helper's text it replaced. At the end a last read,
+//                        then "turns N"
+//
 // Exit code 1: the verb could not be done.
 #include <windows.h>
 
@@ -50,6 +74,7 @@
 #include <thread>
 #include <vector>
 
+#include "churn_text.h"
 #include "session/digest.h"
 
 namespace {
@@ -383,6 +408,206 @@ int KeepDesktop() {
   return 0;
 }
 
+int Sequence() {
+  Put(std::to_string(GetClipboardSequenceNumber()) + "\n");
+  return 0;
+}
+
+// The file's bytes and a NUL in a new block; nullptr when it cannot be read.
+HGLOBAL FileBlock(const wchar_t* path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  HGLOBAL block = ReadIntoBlock(file);
+  CloseHandle(file);
+  return block;
+}
+
+// A text block as the only content, in `format`, on a clipboard open in the
+// caller's name; frees the block when the handover fails.
+bool Replace(UINT format, HGLOBAL block) {
+  EmptyClipboard();
+  if (SetClipboardData(format, block) != nullptr) return true;
+  GlobalFree(block);
+  return false;
+}
+
+HGLOBAL TextBlock(std::string_view text) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  char* data = block != nullptr ? static_cast<char*>(GlobalLock(block)) : nullptr;
+  if (data == nullptr) return block != nullptr ? GlobalFree(block) : nullptr;
+  std::memcpy(data, text.data(), text.size());
+  data[text.size()] = '\0';
+  GlobalUnlock(block);
+  return block;
+}
+
+int SetUnicode(const wchar_t* path) {
+  HGLOBAL bytes = FileBlock(path);
+  if (bytes == nullptr) return kFailed;
+  const char* utf8 = static_cast<const char*>(GlobalLock(bytes));
+  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(units) * sizeof(wchar_t));
+  wchar_t* wide = block != nullptr ? static_cast<wchar_t*>(GlobalLock(block)) : nullptr;
+  if (wide != nullptr) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, units);
+  GlobalUnlock(bytes);
+  GlobalFree(bytes);
+  if (wide == nullptr) return kFailed;
+  GlobalUnlock(block);
+  OwnerWindow owner;
+  Clipboard clipboard(owner.Handle());
+  if (!clipboard.Open()) return GlobalFree(block), kFailed;
+  return Replace(CF_UNICODETEXT, block) ? 0 : kFailed;
+}
+
+int SetAfterRead(const wchar_t* className, const wchar_t* path) {
+  HGLOBAL block = FileBlock(path);
+  if (block == nullptr) return kFailed;
+  OwnerWindow owner;
+  Put("armed\n");
+  while (!IsOfClass(GetOpenClipboardWindow(), className)) {
+  }
+  while (!OpenClipboard(owner.Handle())) {
+  }
+  const bool set = Replace(CF_TEXT, block);
+  CloseClipboard();
+  if (!set) return kFailed;
+  Put("set\n");
+  return 0;
+}
+
+// The delayed source's files, kept with its window.
+struct DelayedSource {
+  const wchar_t* cells;
+  const wchar_t* newer;  // nullptr: nothing changes after the rendering
+};
+
+constexpr UINT kChangeNow = WM_APP;
+
+LRESULT CALLBACK DelayedSourceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto* source = reinterpret_cast<const DelayedSource*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_RENDERFORMAT && wParam == CF_TEXT && source != nullptr) {
+    HGLOBAL block = FileBlock(source->cells);
+    if (block != nullptr && SetClipboardData(CF_TEXT, block) == nullptr) GlobalFree(block);
+    Put("rendered\n");
+    if (source->newer != nullptr) PostMessageW(window, kChangeNow, 0, 0);
+    return 0;
+  }
+  if (message == kChangeNow && source != nullptr) {
+    HGLOBAL block = FileBlock(source->newer);
+    // Taken the moment the reader lets go of it.
+    while (!OpenClipboard(window)) {
+    }
+    const bool set = block != nullptr && Replace(CF_TEXT, block);
+    CloseClipboard();
+    Put(set ? "changed\n" : "not changed\n");
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int OfferDelayed(const wchar_t* cells, const wchar_t* newer) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DelayedSourceProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"BrisvolE2eDelayedSource";
+  if (RegisterClassW(&windowClass) == 0) return kFailed;
+  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                nullptr, windowClass.hInstance, nullptr);
+  if (window == nullptr) return kFailed;
+  DelayedSource source{cells, newer};
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&source));
+  {
+    Clipboard clipboard(window);
+    if (!clipboard.Open()) return DestroyWindow(window), kFailed;
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, nullptr);
+  }
+  Put("offered\n");
+  const DWORD thread = GetCurrentThreadId();
+  std::thread input([thread] {
+    AwaitEndOfInput();
+    PostThreadMessageW(thread, WM_QUIT, 0, 0);
+  });
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  input.join();
+  DestroyWindow(window);
+  return 0;
+}
+
+// The churn's state: its last text, how many it wrote, what it found.
+struct Churning {
+  HWND owner;
+  std::string padding;
+  std::string own;
+  unsigned long written = 0;
+  std::string log;
+};
+
+// What the clipboard holds, logged when it is not the churn's own last text.
+void ChurnRead(Churning& churn) {
+  std::string seen;
+  if (HANDLE block = GetClipboardData(CF_TEXT); block != nullptr) {
+    if (const char* data = static_cast<const char*>(GlobalLock(block)); data != nullptr) {
+      std::string_view text(data, GlobalSize(block));
+      seen = text.substr(0, text.find('\0'));
+      GlobalUnlock(block);
+    }
+  }
+  if (churn.written == 0 || seen == churn.own) return;
+  e2e::Digest digest;
+  digest.Add(seen);
+  churn.log += "after " + std::to_string(churn.written) + " " + digest.Text() + "\n";
+}
+
+void ChurnWrite(Churning& churn) {
+  std::string next = e2e::ChurnText(churn.written + 1, churn.padding);
+  HGLOBAL block = TextBlock(next);
+  if (block == nullptr || !Replace(CF_TEXT, block)) return;
+  churn.own = next;
+  ++churn.written;
+}
+
+// One turn. A taken clipboard is tried again at once, as programs that wait
+// for it do: the churn then takes it the moment a reader lets go of it.
+// False when it stayed taken.
+bool ChurnTurn(Churning& churn, bool write) {
+  for (int attempt = 0; !OpenClipboard(churn.owner); ++attempt)
+    if (attempt == 100000) return false;
+  ChurnRead(churn);
+  if (write) ChurnWrite(churn);
+  CloseClipboard();
+  return true;
+}
+
+int Churn(const wchar_t* logPath, const wchar_t* tabs) {
+  OwnerWindow owner;
+  Churning churn{owner.Handle(), e2e::ChurnPadding(wcstoul(tabs, nullptr, 10)), "", 0, ""};
+  std::atomic<bool> ended = false;
+  std::thread input([&] {
+    AwaitEndOfInput();
+    ended = true;
+  });
+  unsigned long turns = 0;
+  for (bool started = false; !ended;) {
+    Sleep(1);
+    turns += ChurnTurn(churn, true);
+    if (!started && churn.written > 0) Put("started\n"), started = true;
+  }
+  input.join();
+  while (!ChurnTurn(churn, false)) Sleep(1);
+  HANDLE file = CreateFileW(logPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kFailed;
+  DWORD put = 0;
+  const bool logged = WriteFile(file, churn.log.data(), static_cast<DWORD>(churn.log.size()), &put,
+                                nullptr) && put == churn.log.size();
+  CloseHandle(file);
+  Put("turns " + std::to_string(turns) + "\n");
+  return logged ? 0 : kFailed;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -400,5 +625,11 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"boxes" && argc == 3) return Boxes(argv[2]);
   if (verb == L"locale") return Locale();
   if (verb == L"keep-desktop") return KeepDesktop();
+  if (verb == L"sequence") return Sequence();
+  if (verb == L"set-unicode" && argc == 3) return SetUnicode(argv[2]);
+  if (verb == L"set-after-read" && argc == 4) return SetAfterRead(argv[2], argv[3]);
+  if (verb == L"offer-delayed" && (argc == 3 || argc == 4))
+    return OfferDelayed(argv[2], argc == 4 ? argv[3] : nullptr);
+  if (verb == L"churn" && argc == 4) return Churn(argv[2], argv[3]);
   return kFailed;
 }

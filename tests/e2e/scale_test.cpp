@@ -217,10 +217,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, Hostile,
 
 // Twenty runs started at once on one clipboard, while another program takes
 // it at moments drawn from the seed. A run whose open comes while the
-// clipboard is taken, by that program or by another run, ends in the report.
-// Each run that gets through converts what the clipboard held at its read, so
-// the clipboard ends holding the original converted k times, where k is 0
-// exactly when no run got through and at most the number that did.
+// clipboard is taken, by that program or by another run, ends in the report;
+// so does a run that finds at its write that another run has written since
+// its read. Each run that gets through converts what the clipboard held
+// right before its write, so the clipboard ends holding the original
+// converted exactly as many times as runs got through.
 class Race : public ScaleRun, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(Race, TwentyRunsEndInATableOrTheReportAndLeaveAWholeText) {
@@ -255,8 +256,9 @@ TEST_P(Race, TwentyRunsEndInATableOrTheReportAndLeaveAWholeText) {
   std::vector<std::string> boxes = TextsOf(watcher.Finish());
 
   EXPECT_EQ(boxes.size(), static_cast<std::size_t>(reported));
-  for (const std::string& box : boxes)
-    EXPECT_EQ(box, ExpectedReport("Exception", brisvol::Text::kClipboardOpen));
+  const std::string taken = ExpectedReport("Exception", brisvol::Text::kClipboardOpen);
+  const std::string changed = ExpectedReport("Exception", brisvol::Text::kClipboardChanged);
+  for (const std::string& box : boxes) EXPECT_TRUE(box == taken || box == changed) << box;
   const std::string final = ClipboardText().value_or("");
   std::string converted = original;
   int k = 0;
@@ -265,12 +267,14 @@ TEST_P(Race, TwentyRunsEndInATableOrTheReportAndLeaveAWholeText) {
     ++k;
   }
   EXPECT_EQ(Difference(converted, final), "") << "after " << k << " conversions";
-  EXPECT_EQ(k == 0, succeeded == 0) << k;
-  EXPECT_LE(k, succeeded);
+  EXPECT_EQ(k, succeeded);
   RecordProperty("runs_through", succeeded);
   RecordProperty("conversions", k);
-  std::printf("seed %u: %d runs through, %d reported, clipboard converted %d times, holder %s\n",
-              GetParam(), succeeded, reported, k, held.value_or("silent").c_str());
+  std::printf("seed %u: %d runs through, %d reported (%d of them: the clipboard changed), "
+              "clipboard converted %d times, holder %s\n",
+              GetParam(), succeeded, reported,
+              static_cast<int>(std::count(boxes.begin(), boxes.end(), changed)), k,
+              held.value_or("silent").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Race, ::testing::Values(1u, 2u, 3u),

@@ -27,9 +27,18 @@ SimSystem::~SimSystem() = default;
 
 void SimSystem::Fail(const std::string& call, int occurrence) { failing_[call].insert(occurrence); }
 
+void SimSystem::When(const std::string& call, int occurrence, std::function<void()> action) {
+  actions_[{call, occurrence}] = std::move(action);
+}
+
 bool SimSystem::Called(const std::string& call) {
   calls.push_back(call);
   int count = ++counts_[call];
+  if (auto action = actions_.find({call, count}); action != actions_.end()) {
+    std::function<void()> act = std::move(action->second);
+    actions_.erase(action);
+    act();
+  }
   auto it = failing_.find(call);
   return it != failing_.end() && (it->second.count(count) > 0 || it->second.count(0) > 0);
 }
@@ -50,6 +59,8 @@ Block* SimSystem::Find(MemoryBlock handle) {
 
 void SimSystem::PutClipboardText(std::string bytesWithNul) {
   AllocationFaults::Suspended suspended;
+  if (open_) Misuse("another program wrote to the clipboard while it was open");
+  ++sequence_;
   for (auto& [format, block] : clipboard_) block->freed = true;
   clipboard_.clear();
   clipboard_[kCfText] = NewBlock(std::move(bytesWithNul), true);
@@ -58,6 +69,8 @@ void SimSystem::PutClipboardText(std::string bytesWithNul) {
 
 void SimSystem::PutClipboardBitmap() {
   AllocationFaults::Suspended suspended;
+  if (open_) Misuse("another program wrote to the clipboard while it was open");
+  ++sequence_;
   for (auto& [format, block] : clipboard_) block->freed = true;
   clipboard_.clear();
   clipboard_[kCfBitmap] = NewBlock("BM", true);
@@ -86,6 +99,9 @@ std::vector<std::string> SimSystem::FailuresNotInjected() const {
         missed.push_back(call + " #" + std::to_string(occurrence) + " armed to fail, but called " +
                          std::to_string(count) + " times");
   }
+  for (const auto& [when, action] : actions_)
+    missed.push_back(when.first + " #" + std::to_string(when.second) +
+                     " armed with an action, but never called so often");
   return missed;
 }
 
@@ -256,6 +272,7 @@ void SimSystem::EmptyClipboard() {
   for (auto& [format, block] : clipboard_) block->freed = true;
   clipboard_.clear();
   clipboardOwner_ = openedBy_;
+  ++sequence_;
 }
 
 MemoryBlock SimSystem::SetClipboardData(unsigned format, MemoryBlock handle) {
@@ -266,7 +283,14 @@ MemoryBlock SimSystem::SetClipboardData(unsigned format, MemoryBlock handle) {
   if (auto old = clipboard_.find(format); old != clipboard_.end()) old->second->freed = true;
   block->onClipboard = true;
   clipboard_[format] = block;
+  ++sequence_;
   return handle;
+}
+
+std::uint32_t SimSystem::ClipboardSequenceNumber() {
+  AllocationFaults::Suspended suspended;
+  if (Called("GetClipboardSequenceNumber")) return 0;  // as without access to it
+  return sequence_;
 }
 
 MemoryBlock SimSystem::GlobalAlloc(unsigned flags, std::size_t size) {

@@ -1,8 +1,10 @@
 // A simulated Windows for the run and the clipboard: it keeps files, a
 // clipboard with its blocks, windows and message boxes in memory, records
-// every call, can make any call fail, and tells what was left held.
+// every call, can make any call fail or let another program act at it, and
+// tells what was left held.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,8 +52,14 @@ class SimSystem final : public System {
   // The `occurrence`-th call (from 1) named `call` fails; 0: every one.
   // Problems() tells of each failure so armed that never happened.
   void Fail(const std::string& call, int occurrence = 1);
+  // Another program acting at a moment of the run: `action` runs when the
+  // `occurrence`-th call (from 1) named `call` is made, before that call
+  // does anything. Problems() tells of each action that never ran.
+  void When(const std::string& call, int occurrence, std::function<void()> action);
 
-  // As another program would: the clipboard then holds only this.
+  // As another program would: the clipboard then holds only this. Each
+  // raises the clipboard's sequence number, as the program's own emptying
+  // and handover do.
   void PutClipboardText(std::string bytesWithNul);
   void PutClipboardBitmap();
   std::map<unsigned, std::string> Clipboard() const;  // format -> the block's bytes
@@ -100,6 +108,7 @@ class SimSystem final : public System {
   MemoryBlock GetClipboardData(unsigned format) override;
   void EmptyClipboard() override;
   MemoryBlock SetClipboardData(unsigned format, MemoryBlock block) override;
+  std::uint32_t ClipboardSequenceNumber() override;
   MemoryBlock GlobalAlloc(unsigned flags, std::size_t size) override;
   char* GlobalLock(MemoryBlock block) override;
   void GlobalUnlock(MemoryBlock block) override;
@@ -119,12 +128,14 @@ class SimSystem final : public System {
   void Misuse(std::string what) { misuses_.push_back(std::move(what)); }
 
   std::map<std::string, std::set<int>> failing_;
+  std::map<std::pair<std::string, int>, std::function<void()>> actions_;
   std::map<std::string, int> counts_;
   std::vector<std::unique_ptr<Block>> blocks_;
   std::map<unsigned, Block*> clipboard_;
   WindowHandle clipboardOwner_ = nullptr;
   WindowHandle openedBy_ = nullptr;
   bool open_ = false;
+  std::uint32_t sequence_ = 0x51;
   bool classRegistered_ = false;
   std::set<std::uintptr_t> windows_;
   std::uintptr_t nextWindow_ = 0x100;

@@ -49,6 +49,7 @@ const std::string kKnownFailures[] = {
     ExpectedReport("EReadError", AttributeFileMessage(Text::kFileRead)),
     ExpectedReport("Exception", Utf8Text(Text::kClipboardOpen)),
     ExpectedReport("Exception", Utf8Text(Text::kClipboardSet)),
+    ExpectedReport("Exception", Utf8Text(Text::kClipboardChanged)),
     ExpectedReport("EOutOfMemory", Utf8Text(Text::kOutOfMemory)),
 };
 
@@ -62,6 +63,8 @@ TEST(EveryCall, FailingInTurnEndsCleanly) {
   SimSystem normal;
   SetUpWorld(normal);
   ASSERT_EQ(RunConversion(normal), 0);
+  // The clipboard's sequence number after the read and in the write.
+  ASSERT_EQ(std::count(normal.calls.begin(), normal.calls.end(), "GetClipboardSequenceNumber"), 2);
 
   std::map<std::string, int> seen;
   for (const std::string& call : normal.calls) {

@@ -26,6 +26,8 @@ const std::string kOpenFailure = ExpectedReport("EFOpenError", AttributeFileMess
 const std::string kReadFailure = ExpectedReport("EReadError", AttributeFileMessage(Text::kFileRead));
 const std::string kClipboardOpen = ExpectedReport("Exception", Utf8Text(Text::kClipboardOpen));
 const std::string kClipboardSet = ExpectedReport("Exception", Utf8Text(Text::kClipboardSet));
+const std::string kClipboardChanged =
+    ExpectedReport("Exception", Utf8Text(Text::kClipboardChanged));
 const std::string kOutOfMemory = ExpectedReport("EOutOfMemory", Utf8Text(Text::kOutOfMemory));
 
 const FailureCase kFailureCases[] = {
@@ -37,6 +39,12 @@ const FailureCase kFailureCases[] = {
     {"BlockAllocation", "GlobalAlloc", 1, 1, kOutOfMemory, Afterwards::kUnchanged},
     {"BlockLockAtTheWrite", "GlobalLock", 2, 1, kOutOfMemory, Afterwards::kUnchanged},
     {"RefusedHandover", "SetClipboardData", 1, 1, kClipboardSet, Afterwards::kEmptied},
+    // A number missing at one point only cannot tell that nothing changed.
+    {"SequenceMissingAtTheRead", "GetClipboardSequenceNumber", 1, 1, kClipboardChanged,
+     Afterwards::kUnchanged},
+    {"SequenceMissingAtTheWrite", "GetClipboardSequenceNumber", 2, 1, kClipboardChanged,
+     Afterwards::kUnchanged},
+    {"SequenceMissingAtBoth", "GetClipboardSequenceNumber", 0, 0, "", Afterwards::kTable},
     {"NoAttributeFileFound", "FindFirstFileW", 1, 0, "", Afterwards::kTable},
     {"NoTextHandle", "GetClipboardData", 1, 0, "", Afterwards::kTable},
     {"BlockLockAtTheRead", "GlobalLock", 1, 0, "", Afterwards::kTable},

@@ -21,12 +21,14 @@ TEST_F(RunTest, ConvertsTheClipboardWithTheExactCallsInOrder) {
   ExpectNothingHeld();
 
   EXPECT_EQ(CallsAmong({"OpenClipboard", "GetClipboardData", "GlobalLock", "GlobalUnlock",
-                        "CloseClipboard", "GlobalAlloc", "EmptyClipboard", "SetClipboardData",
-                        "GlobalFree"}),
+                        "CloseClipboard", "GetClipboardSequenceNumber", "GlobalAlloc",
+                        "EmptyClipboard", "SetClipboardData", "GlobalFree"}),
             (std::vector<std::string>{"OpenClipboard", "GetClipboardData", "GlobalLock",
-                                      "GlobalUnlock", "CloseClipboard", "OpenClipboard",
-                                      "GlobalAlloc", "GlobalLock", "EmptyClipboard",
-                                      "SetClipboardData", "GlobalUnlock", "CloseClipboard"}));
+                                      "GlobalUnlock", "CloseClipboard",
+                                      "GetClipboardSequenceNumber", "OpenClipboard",
+                                      "GetClipboardSequenceNumber", "GlobalAlloc", "GlobalLock",
+                                      "EmptyClipboard", "SetClipboardData", "GlobalUnlock",
+                                      "CloseClipboard"}));
   // Start-up, then the attribute file, then the clipboard; the window goes last.
   EXPECT_LT(Position("RegisterClassA"), Position("CreateWindowExA(app)"));
   EXPECT_LT(Position("CreateWindowExA(app)"), Position("FindFirstFileW"));
