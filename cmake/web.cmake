@@ -13,7 +13,7 @@ target_link_options(brisvol_module PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=BrisvolModule -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2GB
   -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0
-  -sEXPORTED_FUNCTIONS=_malloc,_free)
+  -sEXPORTED_FUNCTIONS=_malloc,_realloc,_free)
 
 set(page_sources src/web/page.html src/web/page.css src/web/page.js src/web/make_page.py)
 list(TRANSFORM page_sources PREPEND ${PROJECT_SOURCE_DIR}/)

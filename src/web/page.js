@@ -35,7 +35,7 @@
       saved: name => `Saved as ${name}.`,
       copyFailed: 'This browser did not allow copying. Select the table below and press Ctrl+C, or use Save.',
       pasteFailed: 'This browser did not allow reading the clipboard: press Ctrl+V instead.',
-      tooLarge: size => `Too large for this browser's memory: ${size} of cells. Nothing was converted; paste fewer cells at a time.`,
+      tooLarge: count => `Too large for this browser's memory: cells of ${count} characters. Nothing was converted; paste fewer cells at a time.`,
       tooLargeToCopy: size => `The table (${size}) is too large to copy from this browser. Use Save to keep it as a file.`,
       loadFailed: 'The converter cannot start in this browser (it needs WebAssembly with SIMD).',
       bytes: n => `${n} ${n === '1' ? 'byte' : 'bytes'}`,
@@ -63,7 +63,7 @@
       saved: name => `${name} として保存しました。`,
       copyFailed: 'このブラウザーではコピーできませんでした。下の表を選択して Ctrl+C を押すか、保存してください。',
       pasteFailed: 'このブラウザーではクリップボードを読めませんでした。Ctrl+V を押してください。',
-      tooLarge: size => `このブラウザーのメモリーには大きすぎます: セル ${size}。何も変換していません。少しずつ貼り付けてください。`,
+      tooLarge: count => `このブラウザーのメモリーには大きすぎます: ${count} 文字のセル。何も変換していません。少しずつ貼り付けてください。`,
       tooLargeToCopy: size => `表 (${size}) が大きすぎて、このブラウザーからはコピーできません。保存してファイルにしてください。`,
       loadFailed: 'このブラウザーでは変換を始められません (SIMD つきの WebAssembly が必要です)。',
       bytes: n => `${n} バイト`,
@@ -111,23 +111,40 @@
     return at;
   }
 
-  // A PageTable of the module, made from two Unicode texts.
-  function MakeTable(cells, attributes, pasted) {
-    let cellBytes;
-    try {
-      cellBytes = encoder.encode(cells);
-    } catch (e) {
-      throw new TooLarge();
+  // Writes the UTF-8 of `text` into the module's memory: room for one byte
+  // a unit first, and only where the text goes beyond ASCII three for each
+  // unit left (encodeInto never splits a character). Nothing when there is
+  // no room.
+  function PlaceText(text) {
+    let room = Math.max(text.length, 1);
+    let at = module._malloc(room) >>> 0;
+    if (at === 0) return null;
+    let {read, written} = encoder.encodeInto(text, module.HEAPU8.subarray(at, at + room));
+    if (read < text.length) {
+      room = written + 3 * (text.length - read);
+      const grown = module._realloc(at, room) >>> 0;
+      if (grown === 0) {
+        module._free(at);
+        return null;
+      }
+      at = grown;
+      written += encoder.encodeInto(text.slice(read), module.HEAPU8.subarray(at + written, at + room)).written;
     }
+    return {at, size: written};
+  }
+
+  // A PageTable of the module, made from two Unicode texts, and the size of
+  // the cells' UTF-8.
+  function MakeTable(cells, attributes, pasted) {
     const attributeBytes = encoder.encode(attributes);
-    const cellsAt = Place(cellBytes);
-    const attributesAt = cellsAt && Place(attributeBytes);
+    const cellsIn = PlaceText(cells);
+    const attributesAt = cellsIn && Place(attributeBytes);
     const table = attributesAt &&
-        module._brisvol_convert(attributesAt, attributeBytes.length, cellsAt, cellBytes.length, pasted ? 1 : 0) >>> 0;
-    if (cellsAt) module._free(cellsAt);
+        module._brisvol_convert(attributesAt, attributeBytes.length, cellsIn.at, cellsIn.size, pasted ? 1 : 0) >>> 0;
+    if (cellsIn) module._free(cellsIn.at);
     if (attributesAt) module._free(attributesAt);
     if (!table) throw new TooLarge();
-    return table;
+    return {table, cellsSize: cellsIn.size};
   }
 
   // The table's bytes, a view of the module's memory until its next call.
@@ -144,7 +161,7 @@
   }
 
   function Convert(cells, attributes) {
-    const table = MakeTable(cells, attributes, false);
+    const {table} = MakeTable(cells, attributes, false);
     try {
       return decoder.decode(Bytes(table));
     } finally {
@@ -177,13 +194,13 @@
     Say('');
     Drop();
     try {
-      const table = MakeTable(cells, attributesField.value, true);
-      current = {table, size: module._brisvol_size(table) >>> 0,
+      const {table, cellsSize} = MakeTable(cells, attributesField.value, true);
+      current = {table, cellsSize, size: module._brisvol_size(table) >>> 0,
                  rows: module._brisvol_rows(table), cells: module._brisvol_cells(table)};
     } catch (e) {
       if (!(e instanceof TooLarge)) throw e;
       Show();
-      return Say(texts.tooLarge(Size(cells.length)), true);
+      return Say(texts.tooLarge(numbers.format(cells.length)), true);
     }
     Show();
   }
@@ -192,7 +209,7 @@
     const echoed = cells.length <= kEchoed;
     cellsField.value = echoed ? cells : '';
     Take(cells);
-    if (!echoed && current) Say(texts.pastedLarge(Size(cells.length)) + ' ' + message.textContent);
+    if (!echoed && current) Say(texts.pastedLarge(Size(current.cellsSize)) + ' ' + message.textContent);
   }
 
   // The whole table as text; nothing when the browser cannot hold it as one.

@@ -94,6 +94,11 @@ def unicode_kept(page, program):
         browser.open(page_url(page))
         expect_equal("convert", browser.run("return brisvol.convert(...arguments)", UNICODE_CELLS, attributes),
                      expected)
+        # ASCII first, then characters of two, three and four bytes, some
+        # across the end of the page's first guess of one byte a unit.
+        for cells in ["aaaaa😀", "ab\t€", "x" * 1000 + "\r\n山田😀😀", "é" * 7 + "😀" * 3, "😀"]:
+            expect_equal(f"convert {cells[-12:]!r}", browser.run("return brisvol.convert(arguments[0], '')", cells),
+                         pipe(program, cells.encode(), b"").decode())
         browser.run("const a = document.getElementById('attributes'); a.value = arguments[0];"
                     "a.dispatchEvent(new Event('input'));", attributes)
         table, _, _ = browser.paste(UNICODE_CELLS)
@@ -157,8 +162,9 @@ def large_text(page, program):
         size = f"{len(expected) / 1e6:.1f} MB"
         if not counts.startswith(f"{rows:,} rows, {6 * rows:,} cells, {size}"):
             raise AssertionError(f"counts: {counts!r}")
-        if size not in message:
-            raise AssertionError(f"the message does not say the size {size}: {message!r}")
+        pasted = f"{len(cells.encode()) / 1e6:.1f} MB"
+        if size not in message or pasted not in message:
+            raise AssertionError(f"the message does not say the sizes {pasted} and {size}: {message!r}")
         if browser.run("return document.getElementById('cells').value") != "":
             raise AssertionError("the large text was put into the cells field")
         # What Copy puts on the clipboard, taken as the copy event sets it.
@@ -184,11 +190,11 @@ def too_large(page, program):
     clear message, and the page goes on converting what comes next."""
     with Browser() as browser:
         browser.open(page_url(page))
-        # 144 MB of TAB LF, read as TAB CR LF: a table of 2.4 GB.
+        # 144,000,000 characters of TAB LF, read as TAB CR LF: a table of 2.4 GB.
         browser.run("window.__text = '\\t\\n'.repeat(72e6);")
         table, counts, message = browser.paste(name="__text")
         expect_equal("table of a too large text", table, "")
-        if "144 MB" not in message or browser.run("return document.getElementById('message').className") != \
+        if "144,000,000 characters" not in message or browser.run("return document.getElementById('message').className") != \
                 "message alert":
             raise AssertionError(f"no clear message: {message!r}")
         browser.run("window.__text = null;")
@@ -350,10 +356,10 @@ def x11_clipboard(page, program):
 
 def screenshot(page, program, output):
     """Not a test: the picture of the page after a paste of the example sheet
-    with the example attributes, for the README."""
+    and a row beyond ASCII, with the example attributes, for the README."""
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     with open(os.path.join(root, "examples", "sheet.txt"), encoding="utf-8", newline="") as sheet:
-        cells = sheet.read()
+        cells = sheet.read() + "山田\t東京 ①\t€ 😀\r\n"
     with open(os.path.join(root, "examples", "brisvol.ini"), encoding="utf-8", newline="") as ini:
         attributes = ini.read()
     with Browser() as browser:
