@@ -322,7 +322,8 @@ def languages(page, program):
 def x11_clipboard(page, program):
     """The real clipboard, under Xvfb: xclip puts CR LF cells there, Ctrl+V
     pastes them into the page, Copy puts the table back, and xclip -o reads
-    exactly brisvol-pipe's table."""
+    exactly brisvol-pipe's table; after Copy as a table, as text and as
+    text/html alike."""
     import shutil
     if shutil.which("xclip") is None:
         raise Skip("xclip is not installed (apt-get install xclip)")
@@ -348,6 +349,12 @@ def x11_clipboard(page, program):
                 copied = subprocess.run(["xclip", "-o", "-selection", "clipboard"], stdout=subprocess.PIPE,
                                         env=environment, timeout=10, check=True).stdout
                 expect_equal("xclip -o after Copy", copied, expected)
+                browser.driver.find_element("id", "copy-table").click()
+                time.sleep(0.5)
+                for target in ["UTF8_STRING", "text/html"]:
+                    copied = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
+                                            stdout=subprocess.PIPE, env=environment, timeout=10, check=True).stdout
+                    expect_equal(f"xclip -o -t {target} after Copy as a table", copied, expected)
         finally:
             if holder.poll() is None:
                 holder.terminate()
