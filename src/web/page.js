@@ -143,7 +143,7 @@
         module._brisvol_convert(attributesAt, attributeBytes.length, cellsIn.at, cellsIn.size, pasted ? 1 : 0) >>> 0;
     if (cellsIn) module._free(cellsIn.at);
     if (attributesAt) module._free(attributesAt);
-    if (!table) throw new TooLarge();
+    if (!table) throw new TooLarge("brisvol: the table does not fit in this browser's memory");
     return {table, cellsSize: cellsIn.size};
   }
 

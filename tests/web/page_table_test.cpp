@@ -48,7 +48,8 @@ TEST(PageTable, PastedTextWithoutCrEndsRowsInLfAndWithOneCrInCrLf) {
 }
 
 TEST(PageTable, AttributesAreFlattenedAsTheIniFile) {
-  const std::string raw("border=1 \r\nclass=\"t\"\rid=x\n\0rest", 33);
+  const char kRaw[] = "border=1 \r\nclass=\"t\"\rid=x\n\0rest";
+  const std::string raw(kRaw, sizeof kRaw - 1);
   EXPECT_EQ(MakePageTable(raw, "a", Rows::kCrLf).text,
             "<table " + FlattenAttributeText(raw, kUtf8) + ">\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n</table>");
   EXPECT_EQ(FlattenAttributeText(raw, kUtf8), "border=1 class=\"t\"id=x");
