@@ -333,9 +333,15 @@ def x11_clipboard(page, program):
     from selenium.webdriver.common.keys import Keys
     with x_display() as display:
         environment = dict(os.environ, DISPLAY=display)
-        holder = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL, env=environment)
-        holder.communicate(cells)
+
+        def offer(data):
+            """xclip holding `data` on the clipboard until another program takes it."""
+            holder = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL, env=environment)
+            holder.communicate(data)
+            return holder
+
+        holders = [offer(cells)]
         try:
             with Browser(display=display) as browser:
                 browser.open(page_url(page))
@@ -355,10 +361,22 @@ def x11_clipboard(page, program):
                     copied = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
                                             stdout=subprocess.PIPE, env=environment, timeout=10, check=True).stdout
                     expect_equal(f"xclip -o -t {target} after Copy as a table", copied, expected)
+                # The Paste button, where the browser lets the page read the clipboard.
+                # A lone LF in a cell, which stays content only if CR LF reach the page.
+                more = "x\ty\r\n€\n①\r\n".encode()
+                holders.append(offer(more))
+                browser.driver.execute_cdp_cmd("Browser.grantPermissions",
+                                               {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+                browser.driver.find_element("id", "paste").click()
+                time.sleep(0.5)
+                expect_equal("pasted by the Paste button",
+                             browser.run("return document.getElementById('table').textContent"),
+                             pipe(program, more).decode())
         finally:
-            if holder.poll() is None:
-                holder.terminate()
-            holder.wait()
+            for holder in holders:
+                if holder.poll() is None:
+                    holder.terminate()
+                holder.wait()
 
 
 def screenshot(page, program, output):
