@@ -6,14 +6,14 @@ MAKEFLAGS += --no-print-directory
 
 PRESETS := host windows sanitize fuzz
 
-.PHONY: all deps build $(PRESETS:%=build-%) test demo dist bench fuzz clean
+.PHONY: all deps build $(PRESETS:%=build-%) build-web test demo dist bench fuzz clean
 
 all: build
 
 deps:
 	@tools/deps.sh
 
-build: build-host build-windows
+build: build-host build-windows build-web
 
 # build-host, build-windows, build-sanitize, build-fuzz: configure and build
 # one CMake preset, its output in build/PRESET.log.
@@ -21,8 +21,17 @@ $(PRESETS:%=build-%): build-%: deps
 	@tools/quiet.sh build/$*.log "building $*" \
 	  sh -c 'cmake --preset $* && cmake --build --preset $* -j $(JOBS)'
 
+# build-web: the web page, build/web/brisvol.html, where emscripten is
+# installed (its browser tests skip without it).
+build-web: deps
+	@if command -v em++ >/dev/null; then \
+	  tools/quiet.sh build/web.log "building web" \
+	    sh -c 'cmake --preset web && cmake --build --preset web -j $(JOBS)'; \
+	else echo "building web: skipped, em++ is not installed (apt-get install emscripten)"; fi
+
 # The tests: unit, simulated-system and process tests, the end-to-end tests
-# under Wine, and the unit tests again under the sanitizers.
+# under Wine, the web page in Chromium, and the unit tests again under the
+# sanitizers.
 test: build build-sanitize
 	@echo "testing host and Windows builds"
 	@ctest --preset host -j $(JOBS)
@@ -35,6 +44,7 @@ bench: build
 	tools/table-bench-wine.sh
 	tools/pipe-memory.sh
 	build/host/bench/wine_bench
+	/usr/bin/python3 bench/web_bench.py build/web/brisvol.html build/host/brisvol-pipe build/host/bench/make_corpus
 
 # Each fuzzer for FUZZ_SECONDS, from the seed corpus in fuzz/corpus.
 fuzz: build-fuzz
@@ -43,13 +53,15 @@ fuzz: build-fuzz
 demo: build-windows
 	@tools/demo.sh
 
-# The packages, in build/dist: the Windows ZIP, and brisvol-pipe as .deb and .tar.gz.
-dist: build-host build-windows
+# The packages, in build/dist: the Windows ZIP, brisvol-pipe as .deb and .tar.gz,
+# and the web page as brisvol-VERSION.html.
+dist: build-host build-windows build-web
 	@rm -rf build/dist
 	@tools/quiet.sh build/dist.log "packaging" sh -c \
 	  'cpack --config build/windows/CPackConfig.cmake -B build/dist && \
 	   cpack --config build/host/CPackConfig.cmake -B build/dist'
 	@rm -rf build/dist/_CPack_Packages
+	@[ ! -f build/web/brisvol.html ] || cmake --install build/web --prefix build/dist >/dev/null
 	@ls -1 build/dist/*.*
 
 clean:

@@ -2,7 +2,7 @@
 # Checks the packages that make dist left in build/dist: the ZIP holds what a
 # Windows user needs; cmake --install and the .deb (installed with dpkg -i,
 # then removed again) give a brisvol-pipe that converts like the one built
-# here, and a man page that man renders.
+# here, and a man page that man renders; the web page is the one built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/host/CMakeCache.txt)
@@ -84,3 +84,13 @@ check_man "dpkg -i" brisvol-pipe
 bash --norc -c 'source /usr/share/bash-completion/completions/brisvol-pipe && complete -p brisvol-pipe' \
   >/dev/null 2>&1 || fail "dpkg -i: no bash completion for brisvol-pipe"
 echo "check-packages: $deb installs with dpkg -i; brisvol-pipe and man brisvol-pipe work; removed again"
+
+# The web page: the built one under its versioned name, naming nothing
+# outside itself.
+page=build/dist/brisvol-$version.html
+if [ -f build/web/brisvol.html ]; then
+  cmp -s "$page" build/web/brisvol.html || fail "$page is not the page built in build/web"
+  ! grep -Eq '(src|href)="(https?:|//)' "$page" || fail "$page refers to the network"
+  grep -q "brisvol $version " "$page" || fail "$page lacks the version"
+  echo "check-packages: $page is the page, self-contained"
+fi

@@ -13,7 +13,7 @@ packages=(
   librsvg2-bin icoutils dpkg-dev file man-db
   xclip xsel mawk python3
   nsis lintian bash-completion
-  emscripten nodejs chromium chromium-driver python3-selenium
+  emscripten nodejs chromium chromium-driver python3-selenium fonts-ipafont-gothic
   sway wl-clipboard
 )
 locales=(ja_JP.UTF-8 en_US.UTF-8)

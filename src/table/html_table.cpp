@@ -46,7 +46,14 @@ std::string BuildHtmlTable(std::string_view attributes, std::string_view cells,
     if (static_cast<std::size_t>(at - buffer) != size) std::abort();  // the count and the rows disagree
     return size;
   };
+#ifdef __cpp_lib_string_resize_and_overwrite
   table.resize_and_overwrite(size + kSlack, fill);
+#else
+  // Libraries without resize_and_overwrite (emscripten's): the same fill
+  // over zeroed memory.
+  table.resize(size + kSlack);
+  fill(table.data(), table.size());
+#endif
   table.resize(size);  // GCC 12's library leaves the size at the capacity
   return table;
 }

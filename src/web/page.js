@@ -1,0 +1,343 @@
+// The page around the WebAssembly module: the pasted text in, the table out.
+// The texts are Unicode; the module converts their UTF-8 bytes.
+(function () {
+  'use strict';
+
+  // Tables larger than this show only their beginning; Copy and Save take
+  // the whole table from the module's memory.
+  const kShown = 256 * 1024;
+  // Pasted texts larger than this are not put into the cells field.
+  const kEchoed = 1024 * 1024;
+  const kStoredAttributes = 'brisvol.attributes';
+  const kSaveName = 'table.html';
+
+  const kTexts = {
+    en: {
+      title: 'brisvol: cells to an HTML table',
+      lead: 'Paste spreadsheet cells into this page (Ctrl+V): the source of an HTML table appears below, ready to copy.',
+      unicode: 'Every character is kept: 山田, ①, € and 😀 come back as they went in.',
+      cellsLabel: 'Cells',
+      cellsNote: 'Rows end in CR LF as in Windows; a text without any CR (from Linux or macOS) ends them in LF.',
+      attributesLabel: 'Attributes of the table tag',
+      attributesNote: 'Line breaks are removed, as in brisvol.ini: end a line with a space where one is needed. This browser remembers them.',
+      tableHeading: 'Table',
+      paste: 'Paste',
+      copy: 'Copy',
+      copyTable: 'Copy as a table',
+      save: 'Save',
+      offline: 'This page works offline and sends nothing anywhere.',
+      empty: 'No cells yet: paste them into this page.',
+      counts: (rows, cells, size) => `${rows} ${rows === 1 ? 'row' : 'rows'}, ${cells} ${cells === 1 ? 'cell' : 'cells'}, ${size}`,
+      shown: (shown, size) => `Shown: the first ${shown} of ${size}. Copy and Save take the whole table.`,
+      pastedLarge: size => `${size} of cells pasted (too many to show here).`,
+      copied: size => `Copied: the table as text, ${size}.`,
+      copiedTable: size => `Copied: the table as text and as a table, ${size}.`,
+      saved: name => `Saved as ${name}.`,
+      copyFailed: 'This browser did not allow copying. Select the table below and press Ctrl+C, or use Save.',
+      pasteFailed: 'This browser did not allow reading the clipboard: press Ctrl+V instead.',
+      tooLarge: count => `Too large for this browser's memory: cells of ${count} characters. Nothing was converted; paste fewer cells at a time.`,
+      tooLargeToCopy: size => `The table (${size}) is too large to copy from this browser. Use Save to keep it as a file.`,
+      loadFailed: 'The converter cannot start in this browser (it needs WebAssembly with SIMD).',
+      bytes: n => `${n} ${n === '1' ? 'byte' : 'bytes'}`,
+    },
+    ja: {
+      title: 'brisvol: セルを HTML の表に',
+      lead: 'スプレッドシートのセルをこのページに貼り付けると (Ctrl+V)、HTML の表のソースが下に表示され、そのままコピーできます。',
+      unicode: 'どの文字もそのまま残ります: 山田、①、€、😀 は入れたとおりに戻ります。',
+      cellsLabel: 'セル',
+      cellsNote: '行の終わりは Windows と同じ CR LF です。CR をひとつも含まないテキスト (Linux や macOS から) では LF です。',
+      attributesLabel: 'table タグの属性',
+      attributesNote: 'brisvol.ini と同じく改行は取り除かれます。空白が必要な行末には空白を入れてください。このブラウザーが覚えておきます。',
+      tableHeading: '表',
+      paste: '貼り付け',
+      copy: 'コピー',
+      copyTable: '表としてコピー',
+      save: '保存',
+      offline: 'このページはオフラインで動き、どこにも何も送りません。',
+      empty: 'まだセルがありません。このページに貼り付けてください。',
+      counts: (rows, cells, size) => `${rows} 行、${cells} セル、${size}`,
+      shown: (shown, size) => `${size} のうち最初の ${shown} を表示しています。コピーと保存は表全体です。`,
+      pastedLarge: size => `${size} のセルを貼り付けました (多すぎるのでここには表示しません)。`,
+      copied: size => `表をテキストとしてコピーしました (${size})。`,
+      copiedTable: size => `表をテキストと表としてコピーしました (${size})。`,
+      saved: name => `${name} として保存しました。`,
+      copyFailed: 'このブラウザーではコピーできませんでした。下の表を選択して Ctrl+C を押すか、保存してください。',
+      pasteFailed: 'このブラウザーではクリップボードを読めませんでした。Ctrl+V を押してください。',
+      tooLarge: count => `このブラウザーのメモリーには大きすぎます: ${count} 文字のセル。何も変換していません。少しずつ貼り付けてください。`,
+      tooLargeToCopy: size => `表 (${size}) が大きすぎて、このブラウザーからはコピーできません。保存してファイルにしてください。`,
+      loadFailed: 'このブラウザーでは変換を始められません (SIMD つきの WebAssembly が必要です)。',
+      bytes: n => `${n} バイト`,
+    },
+  };
+
+  const language = (navigator.languages && navigator.languages[0]) || navigator.language || 'en';
+  const locale = /^ja\b/i.test(language) ? 'ja' : 'en';
+  const texts = kTexts[locale];
+  const numbers = new Intl.NumberFormat(locale === 'ja' ? 'ja-JP' : 'en-US');
+
+  function Size(bytes) {
+    if (bytes < 1000) return texts.bytes(numbers.format(bytes));
+    const [value, unit] = bytes < 1e6 ? [bytes / 1e3, 'KB'] : bytes < 1e9 ? [bytes / 1e6, 'MB'] : [bytes / 1e9, 'GB'];
+    return `${new Intl.NumberFormat(locale, {maximumFractionDigits: 1}).format(value)} ${unit}`;
+  }
+
+  class TooLarge extends Error {}
+
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder('utf-8', {ignoreBOM: true});
+  const element = id => document.getElementById(id);
+  const cellsField = element('cells');
+  const attributesField = element('attributes');
+  const tableView = element('table');
+  const counts = element('counts');
+  const message = element('message');
+  const buttons = ['copy', 'copy-table', 'save'].map(element);
+
+  let module = null;
+  // The table on show: a PageTable in the module's memory, and what it holds.
+  let current = null;
+  // The cells it was made from, for a change of the attributes.
+  let cellsText = '';
+
+  function Say(text, alert) {
+    message.textContent = text;
+    message.classList.toggle('alert', !!alert);
+  }
+
+  // Copies `bytes` into the module's memory; 0 when there is no room.
+  function Place(bytes) {
+    const at = module._malloc(Math.max(bytes.length, 1)) >>> 0;
+    if (at !== 0) module.HEAPU8.set(bytes, at);
+    return at;
+  }
+
+  // Writes the UTF-8 of `text` into the module's memory: room for one byte
+  // a unit first, and only where the text goes beyond ASCII three for each
+  // unit left (encodeInto never splits a character). Nothing when there is
+  // no room.
+  function PlaceText(text) {
+    let room = Math.max(text.length, 1);
+    let at = module._malloc(room) >>> 0;
+    if (at === 0) return null;
+    let {read, written} = encoder.encodeInto(text, module.HEAPU8.subarray(at, at + room));
+    if (read < text.length) {
+      room = written + 3 * (text.length - read);
+      const grown = module._realloc(at, room) >>> 0;
+      if (grown === 0) {
+        module._free(at);
+        return null;
+      }
+      at = grown;
+      written += encoder.encodeInto(text.slice(read), module.HEAPU8.subarray(at + written, at + room)).written;
+    }
+    return {at, size: written};
+  }
+
+  // A PageTable of the module, made from two Unicode texts, and the size of
+  // the cells' UTF-8.
+  function MakeTable(cells, attributes, pasted) {
+    const attributeBytes = encoder.encode(attributes);
+    const cellsIn = PlaceText(cells);
+    const attributesAt = cellsIn && Place(attributeBytes);
+    const table = attributesAt &&
+        module._brisvol_convert(attributesAt, attributeBytes.length, cellsIn.at, cellsIn.size, pasted ? 1 : 0) >>> 0;
+    if (cellsIn) module._free(cellsIn.at);
+    if (attributesAt) module._free(attributesAt);
+    if (!table) throw new TooLarge("brisvol: the table does not fit in this browser's memory");
+    return {table, cellsSize: cellsIn.size};
+  }
+
+  // The table's bytes, a view of the module's memory until its next call.
+  function Bytes(table) {
+    const at = module._brisvol_text(table) >>> 0;
+    return module.HEAPU8.subarray(at, at + (module._brisvol_size(table) >>> 0));
+  }
+
+  // The first bytes of UTF-8 text, cut before a character that would not fit.
+  function Beginning(bytes, size) {
+    if (bytes.length <= size) return bytes;
+    while (size > 0 && (bytes[size] & 0xC0) === 0x80) --size;
+    return bytes.subarray(0, size);
+  }
+
+  function Convert(cells, attributes) {
+    const {table} = MakeTable(cells, attributes, false);
+    try {
+      return decoder.decode(Bytes(table));
+    } finally {
+      module._brisvol_free(table);
+    }
+  }
+
+  function Show() {
+    const size = current ? current.size : 0;
+    buttons.forEach(button => { button.disabled = !current; });
+    if (!current) {
+      counts.textContent = texts.empty;
+      tableView.textContent = '';
+      return;
+    }
+    counts.textContent = texts.counts(numbers.format(current.rows), numbers.format(current.cells), Size(size));
+    const shown = Beginning(Bytes(current.table), kShown);
+    tableView.textContent = decoder.decode(shown);
+    if (shown.length < size) Say(texts.shown(Size(shown.length), Size(size)));
+  }
+
+  function Drop() {
+    if (current) module._brisvol_free(current.table);
+    current = null;
+  }
+
+  // Converts the cells as they were pasted and shows the table.
+  function Take(cells) {
+    cellsText = cells;
+    Say('');
+    Drop();
+    try {
+      const {table, cellsSize} = MakeTable(cells, attributesField.value, true);
+      current = {table, cellsSize, size: module._brisvol_size(table) >>> 0,
+                 rows: module._brisvol_rows(table), cells: module._brisvol_cells(table)};
+    } catch (e) {
+      if (!(e instanceof TooLarge)) throw e;
+      Show();
+      return Say(texts.tooLarge(numbers.format(cells.length)), true);
+    }
+    Show();
+  }
+
+  function TakePasted(cells) {
+    const echoed = cells.length <= kEchoed;
+    cellsField.value = echoed ? cells : '';
+    Take(cells);
+    if (!echoed && current) Say(texts.pastedLarge(Size(current.cellsSize)) + ' ' + message.textContent);
+  }
+
+  // The whole table as text; nothing when the browser cannot hold it as one.
+  function WholeText() {
+    try {
+      return decoder.decode(Bytes(current.table));
+    } catch (e) {
+      Say(texts.tooLargeToCopy(Size(current.size)), true);
+      return null;
+    }
+  }
+
+  // Puts the text on the clipboard as text/plain, and with `asTable` also as
+  // text/html; the copy event sets the data as it is, in the user's click.
+  function Copy(asTable) {
+    const text = WholeText();
+    if (text === null) return;
+    const done = () => Say((asTable ? texts.copiedTable : texts.copied)(Size(current.size)));
+    let copied = false;
+    const onCopy = event => {
+      event.preventDefault();
+      event.clipboardData.setData('text/plain', text);
+      if (asTable) event.clipboardData.setData('text/html', text);
+      copied = true;
+    };
+    document.addEventListener('copy', onCopy);
+    try {
+      document.execCommand('copy');
+    } catch (e) {
+      copied = false;
+    } finally {
+      document.removeEventListener('copy', onCopy);
+    }
+    if (copied) return done();
+    const clipboard = navigator.clipboard;
+    let write = null;
+    if (clipboard && asTable && clipboard.write && window.ClipboardItem) {
+      write = clipboard.write([new ClipboardItem({
+        'text/plain': new Blob([text], {type: 'text/plain'}),
+        'text/html': new Blob([text], {type: 'text/html'}),
+      })]);
+    } else if (clipboard && clipboard.writeText) {
+      write = clipboard.writeText(text);
+    }
+    if (!write) return Say(texts.copyFailed, true);
+    write.then(done, () => Say(texts.copyFailed, true));
+  }
+
+  function Save() {
+    const url = URL.createObjectURL(new Blob([Bytes(current.table)], {type: 'text/html;charset=utf-8'}));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = kSaveName;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    Say(texts.saved(kSaveName));
+  }
+
+  function LoadAttributes() {
+    try {
+      return localStorage.getItem(kStoredAttributes) || '';
+    } catch (e) {
+      return '';  // storage refused (private mode, file pages in some browsers)
+    }
+  }
+
+  function StoreAttributes(text) {
+    try {
+      localStorage.setItem(kStoredAttributes, text);
+    } catch (e) {
+      // the attributes then last as long as the page
+    }
+  }
+
+  function Start(loaded) {
+    module = loaded;
+    attributesField.value = LoadAttributes();
+    document.addEventListener('paste', event => {
+      if (event.target === attributesField) return;  // typed into the attributes as text
+      event.preventDefault();
+      TakePasted(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
+    });
+    // A typed text: the field's value ends its rows in LF alone.
+    cellsField.addEventListener('input', () => Take(cellsField.value));
+    let pending = 0;
+    attributesField.addEventListener('input', () => {
+      StoreAttributes(attributesField.value);
+      clearTimeout(pending);
+      pending = setTimeout(() => Take(cellsText), cellsText.length > kEchoed ? 300 : 0);
+    });
+    element('copy').addEventListener('click', () => Copy(false));
+    element('copy-table').addEventListener('click', () => Copy(true));
+    element('save').addEventListener('click', Save);
+    const paste = element('paste');
+    if (navigator.clipboard && navigator.clipboard.readText) {
+      paste.hidden = false;
+      paste.addEventListener('click', () => {
+        navigator.clipboard.readText().then(TakePasted, () => Say(texts.pasteFailed, true));
+      });
+    }
+    Show();
+    document.documentElement.dataset.ready = 'yes';
+  }
+
+  document.documentElement.lang = locale;
+  document.title = texts.title;
+  for (const node of document.querySelectorAll('[data-text]')) node.textContent = texts[node.dataset.text];
+
+  let ready;
+  window.brisvol = {
+    // The table text of `cells` (rows ending in CR LF) under the attributes
+    // text `attributes`, flattened as brisvol.ini is.
+    convert(cells, attributes) {
+      if (!module) throw new Error('brisvol: the converter has not started yet');
+      return Convert(String(cells), String(attributes === undefined ? '' : attributes));
+    },
+    ready: new Promise(resolve => { ready = resolve; }),
+  };
+  const failed = () => {
+    Say(texts.loadFailed, true);
+    document.documentElement.dataset.ready = 'failed';
+  };
+  try {
+    // The factory of this emscripten gives the module, which is ready when its promise resolves.
+    BrisvolModule({onAbort: failed}).ready.then(loaded => { Start(loaded); ready(); }, failed);
+  } catch (e) {
+    failed();
+  }
+})();

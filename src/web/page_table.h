@@ -1,0 +1,31 @@
+// The table the web page makes from the text it is given: the same
+// conversion as brisvol.exe's and brisvol-pipe's, over the UTF-8 bytes of the
+// browser's Unicode text (UTF-8 has no lead bytes: no byte of a character is
+// a TAB, CR or LF).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brisvol::web {
+
+// How the rows of the cell text end.
+enum class Rows {
+  kCrLf,    // in CR LF, as brisvol.exe reads the clipboard
+  kPasted,  // in CR LF, or in LF alone where the text holds no CR at all
+            // (as Linux and macOS programs copy it), read then as brisvol-pipe --lf
+};
+
+struct PageTable {
+  std::string text;         // the table's source
+  std::uint64_t rows = 0;   // its <tr> elements
+  std::uint64_t cells = 0;  // its <td> elements
+};
+
+// The table of `cells` with the start tag's attributes from `attributeText`,
+// flattened as brisvol.ini is. Throws std::bad_alloc or std::length_error
+// when it does not fit in memory.
+PageTable MakePageTable(std::string_view attributeText, std::string_view cells, Rows rows);
+
+}  // namespace brisvol::web

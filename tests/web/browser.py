@@ -1,0 +1,186 @@
+"""Chromium driven by Selenium for the page's tests and its benchmark: the
+browser (headless, or on an X display), brisvol-pipe to compare with, and
+what the page is handed the way a user hands it text.
+
+Everything here is Debian's: chromium, chromium-driver, python3-selenium,
+run by /usr/bin/python3.
+"""
+import contextlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77  # ctest's SKIP_RETURN_CODE
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+
+class Skip(Exception):
+    """The test cannot run here; the message says why."""
+
+
+def pipe(program, cells, attributes=None, lf=False):
+    """brisvol-pipe's table of the bytes `cells`, with the attribute file's
+    bytes `attributes`."""
+    with tempfile.TemporaryDirectory(prefix="brisvol-web-") as scratch:
+        command = [program]
+        if attributes is not None:
+            path = os.path.join(scratch, "attributes")
+            with open(path, "wb") as out:
+                out.write(attributes)
+            command += ["--attributes", path]
+        if lf:
+            command.append("--lf")
+        return subprocess.run(command, input=cells, stdout=subprocess.PIPE, check=True).stdout
+
+
+@contextlib.contextmanager
+def x_display():
+    """A private Xvfb server; yields its DISPLAY."""
+    if shutil.which("Xvfb") is None:
+        raise Skip("Xvfb is not installed (apt-get install xvfb)")
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
+                              pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    try:
+        with os.fdopen(read) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise Skip("Xvfb did not start")
+        yield ":" + number
+    finally:
+        server.terminate()
+        server.wait()
+
+
+class Browser:
+    """One Chromium with an empty profile of its own; headless unless given a
+    DISPLAY. `language` sets the browser's language."""
+
+    def __init__(self, display=None, language=None, downloads=None):
+        try:
+            from selenium import webdriver
+            from selenium.webdriver.chrome.service import Service
+        except ImportError:
+            raise Skip("python3-selenium is not installed (apt-get install python3-selenium)")
+        for program in (CHROMIUM, CHROMEDRIVER):
+            if not os.access(program, os.X_OK):
+                raise Skip(f"{program} is not installed (apt-get install chromium chromium-driver)")
+        self.profile = tempfile.mkdtemp(prefix="brisvol-chromium-")
+        self.downloads = downloads or os.path.join(self.profile, "downloads")
+        os.makedirs(self.downloads, exist_ok=True)
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        flags = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--window-size=1000,1200",
+                 "--user-data-dir=" + self.profile]
+        if display is None:
+            flags.append("--headless")
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        if language:
+            flags.append("--lang=" + language)
+            options.add_experimental_option("prefs", {"intl.accept_languages": language})
+        for flag in flags:
+            options.add_argument(flag)
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+        environment = dict(os.environ)
+        if display is not None:
+            environment["DISPLAY"] = display
+        try:
+            service = Service(CHROMEDRIVER, env=environment)
+            self.driver = webdriver.Chrome(service=service, options=options)
+        except Exception as error:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise Skip(f"Chromium cannot start here: {str(error).splitlines()[0]}")
+        self.driver.set_script_timeout(120)
+        self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": self.downloads})
+
+    def close(self):
+        self.driver.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
+
+    def open(self, url):
+        """Opens the page and waits until its converter has started."""
+        self.driver.get(url)
+        state = self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "const wait = () => document.documentElement.dataset.ready ? done(document.documentElement.dataset.ready)"
+            " : setTimeout(wait, 20);"
+            "wait();")
+        if state != "yes":
+            raise AssertionError(f"the page's converter did not start: {state}")
+
+    def run(self, script, *arguments):
+        return self.driver.execute_script(script, *arguments)
+
+    def hand_over(self, text, name="__text", chunk=4 << 20):
+        """Puts a long text into the page as window[name], in pieces."""
+        self.run(f"window.{name} = [];")
+        for at in range(0, len(text), chunk):
+            self.run(f"window.{name}.push(arguments[0]);", text[at:at + chunk])
+        self.run(f"window.{name} = window.{name}.join('');")
+
+    def paste(self, text=None, name=None):
+        """Pastes `text` (or window[name]) into the cells field as a paste
+        event whose text/plain is exactly that text; returns what the page
+        then shows: the table text, the counts and the message."""
+        return self.run(
+            "const text = arguments[1] ? window[arguments[1]] : arguments[0];"
+            "const data = new DataTransfer();"
+            "data.setData('text/plain', text);"
+            "const cells = document.getElementById('cells');"
+            "cells.focus();"
+            "cells.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));"
+            "return ['table', 'counts', 'message'].map(id => document.getElementById(id).textContent);",
+            text, name)
+
+    def requests(self):
+        """The URLs of the requests the browser sent since the last call."""
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                urls.append(message["params"]["request"]["url"])
+        return urls
+
+    def console_errors(self):
+        return [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+    def downloaded(self, name, timeout=60):
+        """The bytes of a finished download."""
+        path = os.path.join(self.downloads, name)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            partial = [n for n in os.listdir(self.downloads) if n.endswith(".crdownload")]
+            if os.path.exists(path) and not partial:
+                with open(path, "rb") as saved:
+                    return saved.read()
+            time.sleep(0.1)
+        raise AssertionError(f"no download {name} in {timeout} s: {os.listdir(self.downloads)}")
+
+
+def main(cases, argv):
+    """Runs the case named on the command line; exits 77 when it cannot run."""
+    name = argv[0] if argv else ""
+    if name not in cases:
+        sys.exit(f"usage: {sys.argv[0]} CASE [ARGUMENT...], CASE one of {', '.join(cases)}")
+    try:
+        cases[name](*argv[1:])
+    except Skip as reason:
+        print(f"skipped: {reason}")
+        sys.exit(SKIP)
+    print(f"{name}: passed")

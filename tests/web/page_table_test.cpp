@@ -1,0 +1,59 @@
+// The web page's table over the conversion: how it reads rows, what it counts.
+#include "web/page_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "model/literal_model.h"
+#include "table/attribute_text.h"
+
+namespace brisvol::web {
+namespace {
+
+const LeadBytes kUtf8;
+
+std::uint64_t Occurrences(const std::string& text, const std::string& what) {
+  std::uint64_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// Cell texts without markup, so that the table's <tr> and <td> are its rows and cells.
+const char* const kTexts[] = {"", "\r\n", "\r\n\r\n", "a", "a\tb\r\nc\td", "a\tb\r\nc\td\r\n\r\n",
+                              "\r\na", "a\r\n\r\nb", "a\r\n\t\r\nb", "\t", "\t\t\r\n\t\r\n", " \r\n",
+                              "a\rb\nc", "a\r", "a\r\r\nb\r\n\nc", "\n", "a\n\nb\n\t\n", "x\ny\r",
+                              "山田\t①\r\n€\t😀"};
+
+TEST(PageTable, CrLfRowsAreBrisvolExeTablesAndCountedAsSuch) {
+  for (std::string cells : kTexts) {
+    PageTable table = MakePageTable("border=1", cells, Rows::kCrLf);
+    const std::string expected = model::BuildHtmlTable("border=1", cells, kUtf8);
+    EXPECT_EQ(table.text, expected) << testing::PrintToString(cells);
+    EXPECT_EQ(table.rows, Occurrences(expected, "<tr>")) << testing::PrintToString(cells);
+    EXPECT_EQ(table.cells, Occurrences(expected, "<td>")) << testing::PrintToString(cells);
+  }
+}
+
+TEST(PageTable, PastedTextWithoutCrEndsRowsInLfAndWithOneCrInCrLf) {
+  for (std::string cells : kTexts) {
+    const bool noCr = cells.find('\r') == std::string::npos;
+    const std::string rows = noCr ? model::ReplaceAll(cells, "\n", "\r\n", kUtf8) : cells;
+    PageTable table = MakePageTable("", cells, Rows::kPasted);
+    const std::string expected = model::BuildHtmlTable("", rows, kUtf8);
+    EXPECT_EQ(table.text, expected) << testing::PrintToString(cells);
+    EXPECT_EQ(table.rows, Occurrences(expected, "<tr>")) << testing::PrintToString(cells);
+    EXPECT_EQ(table.cells, Occurrences(expected, "<td>")) << testing::PrintToString(cells);
+  }
+}
+
+TEST(PageTable, AttributesAreFlattenedAsTheIniFile) {
+  const char kRaw[] = "border=1 \r\nclass=\"t\"\rid=x\n\0rest";
+  const std::string raw(kRaw, sizeof kRaw - 1);
+  EXPECT_EQ(MakePageTable(raw, "a", Rows::kCrLf).text,
+            "<table " + FlattenAttributeText(raw, kUtf8) + ">\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n</table>");
+  EXPECT_EQ(FlattenAttributeText(raw, kUtf8), "border=1 class=\"t\"id=x");
+}
+
+}  // namespace
+}  // namespace brisvol::web

@@ -1,0 +1,404 @@
+#!/usr/bin/python3
+"""brisvol.html in a real Chromium, opened from disk: each case compares what
+the page gives with brisvol-pipe's table of the same UTF-8 bytes.
+
+page_test.py CASE PAGE PIPE; exits 77 (skipped) where Chromium cannot start.
+"""
+import hashlib
+import http.server
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, Skip, main, pipe, x_display  # noqa: E402
+
+# The edge tables of the table's unit tests, as cell texts.
+EDGE_CELLS = [
+    ("empty text", ""),
+    ("one CR LF", "\r\n"),
+    ("blank rows only", "\r\n\r\n"),
+    ("empty first row", "\r\na"),
+    ("blank row inside", "a\r\n\r\nb"),
+    ("no final CR LF", "a\tb\r\nc\td"),
+    ("final CR LF", "a\tb\r\nc\td\r\n"),
+    ("two final CR LF", "a\tb\r\nc\td\r\n\r\n"),
+    ("lone CR and LF", "a\rb\nc"),
+    ("final lone CR", "a\r"),
+    ("CR before and LF after CR LF", "a\r\r\nb\r\n\nc"),
+    ("row of one TAB", "a\r\n\t\r\nb"),
+    ("one TAB only", "\t"),
+    ("TAB-only rows", "\t\t\r\n\t\r\n"),
+    ("row of one blank", " \r\n"),
+    ("markup in cells", "x<y>&z\t'q'"),
+    ("cells hold the empty-row text", "x<tr>\r\n<td></td>\r\n</tr>\r\ny"),
+    ("quotes", "\"q\""),
+]
+
+UNICODE_CELLS = "山田\t①\r\n€\t😀\r\n\tｶﾀｶﾅ\u00a0é\r\n"
+
+
+def page_url(page):
+    if not os.path.exists(page):
+        raise Skip(f"the page {page} is not built (make build-web; it needs emscripten)")
+    return pathlib.Path(os.path.abspath(page)).as_uri()
+
+
+def counted(table):
+    """The rows and cells of a table whose cells hold no markup."""
+    return table.count("<tr>"), table.count("<td>")
+
+
+def expect_equal(what, got, expected):
+    if got != expected:
+        raise AssertionError(f"{what}:\n  got      {got!r}\n  expected {expected!r}")
+
+
+def edge_tables(page, program):
+    """The unit tests' edge tables through window.brisvol.convert (CR LF rows)
+    and through a paste (a text without CR read as brisvol-pipe --lf)."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        for name, cells in EDGE_CELLS:
+            expected = pipe(program, cells.encode(), b"border=1").decode()
+            expect_equal(f"convert, {name}", browser.run("return brisvol.convert(...arguments)", cells, "border=1"),
+                         expected)
+        browser.run("const a = document.getElementById('attributes'); a.value = 'border=1';"
+                    "a.dispatchEvent(new Event('input'));")
+        for name, cells in EDGE_CELLS:
+            lf = "\r" not in cells
+            expected = pipe(program, cells.encode(), b"border=1", lf=lf).decode()
+            table, counts, _ = browser.paste(cells)
+            expect_equal(f"paste, {name}", table, expected)
+            if "<" not in cells:
+                rows, cells_count = counted(expected)
+                size = len(expected.encode())
+                shown = re.fullmatch(r"(\d+) rows?, (\d+) cells?, (\d+) bytes?", counts)
+                if not shown or tuple(map(int, shown.groups())) != (rows, cells_count, size):
+                    raise AssertionError(f"paste, {name}: counts {counts!r}, expected {rows} rows, "
+                                         f"{cells_count} cells, {size} bytes")
+
+
+def unicode_kept(page, program):
+    """山田, ①, €, 😀 and their neighbours come back as they went in, in the
+    cells and in the attributes, as brisvol-pipe's table of their UTF-8."""
+    attributes = "title=\"表①€😀\"\r\nclass=\"山田\""
+    expected = pipe(program, UNICODE_CELLS.encode(), attributes.encode()).decode()
+    for character in "山田①€😀ｶﾀｶﾅ\u00a0é表":
+        assert character in expected, character
+    with Browser() as browser:
+        browser.open(page_url(page))
+        expect_equal("convert", browser.run("return brisvol.convert(...arguments)", UNICODE_CELLS, attributes),
+                     expected)
+        # ASCII first, then characters of two, three and four bytes, some
+        # across the end of the page's first guess of one byte a unit.
+        for cells in ["aaaaa😀", "ab\t€", "x" * 1000 + "\r\n山田😀😀", "é" * 7 + "😀" * 3, "😀"]:
+            expect_equal(f"convert {cells[-12:]!r}", browser.run("return brisvol.convert(arguments[0], '')", cells),
+                         pipe(program, cells.encode(), b"").decode())
+        browser.run("const a = document.getElementById('attributes'); a.value = arguments[0];"
+                    "a.dispatchEvent(new Event('input'));", attributes)
+        table, _, _ = browser.paste(UNICODE_CELLS)
+        expect_equal("paste", table, expected)
+
+
+def attributes_flattened(page, program):
+    """The attributes field is flattened as brisvol.ini is (every kind of line
+    break removed, nothing from a NUL on), typed with the keyboard, and
+    remembered by the browser over a reload."""
+    raw = "border=1 \r\ncellpadding=\"4\" \rstyle=\"x\"\nclass=t\r\n\0ignored\r\nmore"
+    cells = "a\tb\r\n"
+    with Browser() as browser:
+        url = page_url(page)
+        browser.open(url)
+        expect_equal("convert", browser.run("return brisvol.convert(...arguments)", cells, raw),
+                     pipe(program, cells.encode(), raw.encode()).decode())
+        from selenium.webdriver.common.keys import Keys
+        field = browser.driver.find_element("id", "attributes")
+        field.send_keys("border=1 ", Keys.ENTER, "class=\"t\"", Keys.ENTER)
+        typed = b"border=1 \nclass=\"t\"\n"
+        expected = pipe(program, cells.encode(), typed).decode()
+        expect_equal("typed attributes", browser.paste(cells)[0], expected)
+        browser.open(url)
+        expect_equal("attributes after a reload", browser.run("return document.getElementById('attributes').value"),
+                     typed.decode())
+        expect_equal("table after a reload", browser.paste(cells)[0], expected)
+
+
+def lf_rows(page, program):
+    """A pasted text with no CR at all is read as brisvol-pipe --lf reads it;
+    one CR anywhere and every lone LF is cell content; text typed into the
+    cells field (whose value ends lines in LF) reads the same way."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        for cells in ["Name\tCity\nAda\tLondon\n", "a\n\nb\n\t\n", "\n", "a\tb\r\nc\nd", "a\nb\rc"]:
+            expected = pipe(program, cells.encode(), lf="\r" not in cells).decode()
+            expect_equal(f"paste {cells!r}", browser.paste(cells)[0], expected)
+        from selenium.webdriver.common.keys import Keys
+        field = browser.driver.find_element("id", "cells")
+        field.clear()
+        field.send_keys("Ada", Keys.ENTER, "Grace", Keys.ENTER)
+        expect_equal("typed cells", browser.run("return document.getElementById('table').textContent"),
+                     pipe(program, b"Ada\nGrace\n", lf=True).decode())
+
+
+def large_text(page, program):
+    """A large paste: the page shows the table's beginning and its size, Copy
+    and Save take the whole table, and the counts are those of the whole."""
+    row = "山田\t①\t€\t😀\tcell\t12345\r\n"
+    rows = 400_000
+    cells = row * rows
+    expected = pipe(program, cells.encode())
+    with Browser() as browser:
+        browser.open(page_url(page))
+        browser.hand_over(cells)
+        table, counts, message = browser.paste(name="__text")
+        whole = expected.decode()
+        if not (0 < len(table.encode()) <= 256 * 1024 and whole.startswith(table)):
+            raise AssertionError(f"the page shows {len(table)} characters, not the table's beginning")
+        size = f"{len(expected) / 1e6:.1f} MB"
+        if not counts.startswith(f"{rows:,} rows, {6 * rows:,} cells, {size}"):
+            raise AssertionError(f"counts: {counts!r}")
+        pasted = f"{len(cells.encode()) / 1e6:.1f} MB"
+        if size not in message or pasted not in message:
+            raise AssertionError(f"the message does not say the sizes {pasted} and {size}: {message!r}")
+        if browser.run("return document.getElementById('cells').value") != "":
+            raise AssertionError("the large text was put into the cells field")
+        # What Copy puts on the clipboard, taken as the copy event sets it.
+        browser.run("window.__copied = {};"
+                    "const set = DataTransfer.prototype.setData;"
+                    "DataTransfer.prototype.setData = function (type, data) {"
+                    "  window.__copied[type] = data; return set.call(this, type, data); };")
+        browser.driver.find_element("id", "copy-table").click()
+        digest = browser.driver.execute_async_script(
+            "const done = arguments[0];"
+            "const copied = window.__copied;"
+            "if (copied['text/plain'] !== copied['text/html']) return done('text/plain and text/html differ');"
+            "crypto.subtle.digest('SHA-256', new TextEncoder().encode(copied['text/plain']))"
+            "  .then(d => done(Array.from(new Uint8Array(d), b => b.toString(16).padStart(2, '0')).join('')));")
+        expect_equal("copied table's SHA-256", digest, hashlib.sha256(expected).hexdigest())
+        browser.driver.find_element("id", "save").click()
+        if browser.downloaded("table.html") != expected:
+            raise AssertionError("the saved table is not brisvol-pipe's table")
+
+
+def too_large(page, program):
+    """A text whose table cannot fit in the module's memory (2 GB) gives a
+    clear message, and the page goes on converting what comes next."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        # 144,000,000 characters of TAB LF, read as TAB CR LF: a table of 2.4 GB.
+        browser.run("window.__text = '\\t\\n'.repeat(72e6);")
+        table, counts, message = browser.paste(name="__text")
+        expect_equal("table of a too large text", table, "")
+        if "144,000,000 characters" not in message or browser.run("return document.getElementById('message').className") != \
+                "message alert":
+            raise AssertionError(f"no clear message: {message!r}")
+        browser.run("window.__text = null;")
+        expect_equal("the next paste", browser.paste("a\tb\r\n")[0], pipe(program, b"a\tb\r\n").decode())
+
+
+def no_network(page, program):
+    """Loading, converting, copying and saving send no request but for the
+    page itself, opened from disk and from a web server on this machine; the
+    Content-Security-Policy lets the inline module run and reports nothing."""
+    url = page_url(page)
+    served = []
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def __init__(self, *arguments, **keywords):
+            super().__init__(*arguments, directory=os.path.dirname(os.path.abspath(page)), **keywords)
+
+        def log_message(self, *_):
+            served.append(self.path)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        with Browser() as browser:
+            browser.driver.get("about:blank")
+            time.sleep(0.5)
+            browser.requests()
+            for address in [url, f"http://127.0.0.1:{server.server_port}/{os.path.basename(page)}"]:
+                browser.open(address)
+                browser.paste(UNICODE_CELLS)
+                browser.driver.find_element("id", "copy").click()
+                browser.driver.find_element("id", "save").click()
+                browser.downloaded("table.html")
+                os.remove(os.path.join(browser.downloads, "table.html"))
+                time.sleep(0.5)
+                others = [u for u in browser.requests() if u != address and not u.startswith("blob:")]
+                if others:
+                    raise AssertionError(f"requests from {address}: {others}")
+                errors = browser.console_errors()
+                if errors:
+                    raise AssertionError(f"console errors on {address}: {errors}")
+                policy = browser.run("return document.querySelector('meta[http-equiv=Content-Security-Policy]')"
+                                     ".content")
+                if not policy.startswith("default-src 'none'; script-src 'sha256-"):
+                    raise AssertionError(f"Content-Security-Policy: {policy}")
+    finally:
+        server.shutdown()
+        server.server_close()
+    expect_equal("what the web server served", served, [f"/{os.path.basename(page)}"] * len(served))
+
+
+def contrast(foreground, background):
+    def luminance(color):
+        channels = [int(c) / 255 for c in re.findall(r"[\d.]+", color)[:3]]
+        linear = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    high, low = sorted([luminance(foreground), luminance(background)], reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+def controls(page, program):
+    """Every control has a label and is reached and used by keyboard alone;
+    the texts are readable (contrast 4.5 and more) in light and dark mode."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    with Browser() as browser:
+        browser.open(page_url(page))
+        unlabelled = browser.run(
+            "return [...document.querySelectorAll('textarea, button, input, select, [tabindex]')]"
+            ".filter(e => !e.hidden)"
+            ".filter(e => !((e.labels && [...e.labels].some(l => l.textContent.trim())) || e.textContent.trim() &&"
+            " e.tagName === 'BUTTON' || e.getAttribute('aria-label') || e.getAttribute('aria-labelledby') &&"
+            " document.getElementById(e.getAttribute('aria-labelledby')).textContent.trim()))"
+            ".map(e => e.id || e.tagName);")
+        expect_equal("controls without a label", unlabelled, [])
+        browser.paste("a\tb\r\n")
+        browser.run("document.activeElement.blur(); window.scrollTo(0, 0);")
+        order = []
+        for _ in range(12):
+            ActionChains(browser.driver).send_keys(Keys.TAB).perform()
+            order.append(browser.run("return document.activeElement.id"))
+        for wanted in ["cells", "attributes", "copy", "copy-table", "save", "table"]:
+            if wanted not in order:
+                raise AssertionError(f"Tab never reaches {wanted}: {order}")
+        browser.driver.find_element("id", "copy").send_keys(Keys.ENTER)
+        message = browser.run("return document.getElementById('message').textContent")
+        if not browser.run("return document.getElementById('message').className === 'message'") or not message:
+            raise AssertionError(f"Enter on Copy: {message!r}")
+        browser.driver.find_element("id", "save").send_keys(Keys.ENTER)
+        expect_equal("saved by Enter", browser.downloaded("table.html"), pipe(program, b"a\tb\r\n"))
+        for scheme in ["light", "dark"]:
+            browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                           {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            pairs = browser.run(
+                "const style = id => getComputedStyle(document.querySelector(id));"
+                "const back = style('body').backgroundColor;"
+                "return [['body', style('body').color, back], ['note', style('.note').color, back],"
+                " ['table', style('#table').color, style('#table').backgroundColor],"
+                " ['button', style('#copy').color, style('#copy').backgroundColor]];")
+            for what, foreground, background in pairs:
+                if contrast(foreground, background) < 4.5:
+                    raise AssertionError(f"{scheme} mode, {what}: {foreground} on {background}")
+            if scheme == "dark" and contrast(pairs[0][2], "rgb(0, 0, 0)") > 2:
+                raise AssertionError(f"dark mode with a light background: {pairs[0][2]}")
+
+
+def languages(page, program):
+    """The page's texts in English, and in Japanese where that is the
+    browser's language; the conversion is the same in both."""
+    japanese = re.compile(r"[\u3040-\u30ff\u4e00-\u9fff]")
+    expected = pipe(program, b"a\tb\r\n").decode()
+    for language in ["en-US", "ja"]:
+        with Browser(language=language) as browser:
+            browser.open(page_url(page))
+            lang, texts = browser.run(
+                "return [document.documentElement.lang,"
+                " [...document.querySelectorAll('[data-text]:not([data-text=unicode])')].map(e => e.textContent)];")
+            expect_equal(f"{language}: lang", lang, language[:2])
+            wrong = [t for t in texts if bool(japanese.search(t)) != (language == "ja")]
+            expect_equal(f"{language}: texts in another language", wrong, [])
+            expect_equal(f"{language}: table", browser.paste("a\tb\r\n")[0], expected)
+
+
+def x11_clipboard(page, program):
+    """The real clipboard, under Xvfb: xclip puts CR LF cells there, Ctrl+V
+    pastes them into the page, Copy puts the table back, and xclip -o reads
+    exactly brisvol-pipe's table; after Copy as a table, as text and as
+    text/html alike."""
+    import shutil
+    if shutil.which("xclip") is None:
+        raise Skip("xclip is not installed (apt-get install xclip)")
+    cells = "Name\tCity\r\nAda\tLondon\r\n\r\n山田\t😀\r\n".encode()
+    expected = pipe(program, cells)
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    with x_display() as display:
+        environment = dict(os.environ, DISPLAY=display)
+
+        def offer(data):
+            """xclip holding `data` on the clipboard until another program takes it."""
+            holder = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL, env=environment)
+            holder.communicate(data)
+            return holder
+
+        holders = [offer(cells)]
+        try:
+            with Browser(display=display) as browser:
+                browser.open(page_url(page))
+                browser.driver.find_element("id", "cells").click()
+                ActionChains(browser.driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
+                time.sleep(0.5)
+                expect_equal("pasted by Ctrl+V", browser.run("return document.getElementById('table').textContent"),
+                             expected.decode())
+                browser.driver.find_element("id", "copy").click()
+                time.sleep(0.5)
+                copied = subprocess.run(["xclip", "-o", "-selection", "clipboard"], stdout=subprocess.PIPE,
+                                        env=environment, timeout=10, check=True).stdout
+                expect_equal("xclip -o after Copy", copied, expected)
+                browser.driver.find_element("id", "copy-table").click()
+                time.sleep(0.5)
+                for target in ["UTF8_STRING", "text/html"]:
+                    copied = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
+                                            stdout=subprocess.PIPE, env=environment, timeout=10, check=True).stdout
+                    expect_equal(f"xclip -o -t {target} after Copy as a table", copied, expected)
+                # The Paste button, where the browser lets the page read the clipboard.
+                # A lone LF in a cell, which stays content only if CR LF reach the page.
+                more = "x\ty\r\n€\n①\r\n".encode()
+                holders.append(offer(more))
+                browser.driver.execute_cdp_cmd("Browser.grantPermissions",
+                                               {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+                browser.driver.find_element("id", "paste").click()
+                time.sleep(0.5)
+                expect_equal("pasted by the Paste button",
+                             browser.run("return document.getElementById('table').textContent"),
+                             pipe(program, more).decode())
+        finally:
+            for holder in holders:
+                if holder.poll() is None:
+                    holder.terminate()
+                holder.wait()
+
+
+def screenshot(page, program, output):
+    """Not a test: the picture of the page after a paste of the example sheet
+    and a row beyond ASCII, with the example attributes, for the README."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    with open(os.path.join(root, "examples", "sheet.txt"), encoding="utf-8", newline="") as sheet:
+        cells = sheet.read() + "山田\t東京 ①\t€ 😀\r\n"
+    with open(os.path.join(root, "examples", "brisvol.ini"), encoding="utf-8", newline="") as ini:
+        attributes = ini.read()
+    with Browser() as browser:
+        browser.driver.set_window_size(900, 1250)
+        browser.open(page_url(page))
+        browser.run("const a = document.getElementById('attributes'); a.value = arguments[0];"
+                    "a.dispatchEvent(new Event('input'));", attributes)
+        browser.paste(cells)
+        browser.run("document.activeElement.blur();")
+        browser.driver.save_screenshot(output)
+
+
+CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, large_text, too_large,
+                                 no_network, controls, languages, x11_clipboard, screenshot]}
+
+if __name__ == "__main__":
+    main(CASES, sys.argv[1:])
