@@ -46,10 +46,22 @@ set_property(SOURCE src/win/brisvol.rc APPEND PROPERTY OBJECT_DEPENDS
   ${BRISVOL_RC_DIR}/brisvol.ico)
 
 # The Windows package (make dist): brisvol.exe, the example brisvol.ini, the
-# license and the user's README, with Windows line ends.
+# license and the user's README, with Windows line ends. The README's table
+# of message boxes is made from src/texts.h and their English in
+# packaging/messages.cmake at each build, so that it follows the texts.
 configure_file(LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt NEWLINE_STYLE CRLF)
-configure_file(packaging/README-windows.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt
-  @ONLY NEWLINE_STYLE CRLF)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/README.txt
+  COMMAND ${CMAKE_COMMAND} -DTEXTS=${CMAKE_CURRENT_SOURCE_DIR}/src/texts.h
+    -DMESSAGES=${CMAKE_CURRENT_SOURCE_DIR}/packaging/messages.cmake
+    -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/packaging/README-windows.txt
+    -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/README.txt
+    -DVERSION=${PROJECT_VERSION} -DCOPYRIGHT=${BRISVOL_COPYRIGHT}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/readme-windows.cmake
+  DEPENDS src/texts.h packaging/messages.cmake packaging/README-windows.txt
+    cmake/readme-windows.cmake
+  COMMENT "Writing README.txt with the table of message boxes"
+  VERBATIM)
+add_custom_target(brisvol-readme ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
 install(TARGETS brisvol RUNTIME DESTINATION .)
 install(FILES examples/brisvol.ini ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
   ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
