@@ -1,20 +1,13 @@
 #!/usr/bin/env bash
 # Checks the packages that make dist left in build/dist: the ZIP holds what a
-# Windows user needs; cmake --install and the .deb (installed with dpkg -i,
-# then removed again) give a brisvol-pipe that converts like the one built
-# here, and a man page that man renders.
+# Windows user needs; cmake --install, the .tar.gz and the .deb (unpacked,
+# never installed) give a brisvol-pipe that converts like the one built here,
+# and a man page that man renders; lintian finds nothing in the .deb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/host/CMakeCache.txt)
-sudo=()
-[ "$(id -u)" = 0 ] || sudo=(sudo)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/brisvol-packages-XXXXXX")
-installed=
-cleanup() {
-  [ -z "$installed" ] || "${sudo[@]}" dpkg -r brisvol-pipe >/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap 'rm -rf "$scratch"' EXIT
 fail() { echo "check-packages: $*" >&2; exit 1; }
 
 # The filter at PREFIX/bin converts the example as the built one does, knows
@@ -68,14 +61,23 @@ tar -C "$scratch" -xzf "build/dist/brisvol-pipe-$version-linux-$(uname -m).tar.g
 check_pipe "$scratch/brisvol-pipe-$version-linux-$(uname -m)/bin/brisvol-pipe" "the .tar.gz"
 echo "check-packages: the .tar.gz's filter works"
 
+# The .deb, unpacked into the scratch directory rather than installed, so
+# that the check neither depends on nor changes what this machine has
+# installed: its control fields, the filter, the man page, the license and
+# the changelog where the package puts them, and lintian's silence on it.
 deb=build/dist/brisvol-pipe_${version}_$(dpkg --print-architecture).deb
-if dpkg-query -W -f='${db:Status-Status}' brisvol-pipe 2>/dev/null | grep -qx installed; then
-  fail "brisvol-pipe is installed already; remove it (dpkg -r brisvol-pipe) to check $deb"
-fi
-"${sudo[@]}" dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -i $deb failed"; }
-installed=1
-[ "$(command -v brisvol-pipe)" = /usr/bin/brisvol-pipe ] || fail "dpkg -i: no /usr/bin/brisvol-pipe"
-check_pipe brisvol-pipe "dpkg -i"
-check_man "dpkg -i" brisvol-pipe
-[ -f /usr/share/doc/brisvol-pipe/copyright ] || fail "dpkg -i: no license"
-echo "check-packages: $deb installs with dpkg -i; brisvol-pipe and man brisvol-pipe work; removed again"
+[ "$(dpkg-deb -f "$deb" Package Version)" = "Package: brisvol-pipe
+Version: $version" ] || fail "$deb: wrong package name or version: $(dpkg-deb -f "$deb" Package Version)"
+dpkg-deb -x "$deb" "$scratch/deb"
+check_pipe "$scratch/deb/usr/bin/brisvol-pipe" "the .deb"
+check_man "the .deb" -l "$scratch/deb/usr/share/man/man1/brisvol-pipe.1.gz"
+for doc in copyright changelog.gz; do
+  [ -f "$scratch/deb/usr/share/doc/brisvol-pipe/$doc" ] || fail "the .deb: no /usr/share/doc/brisvol-pipe/$doc"
+done
+gzip -dc "$scratch/deb/usr/share/doc/brisvol-pipe/changelog.gz" | grep -qx "## $version" ||
+  fail "the .deb's changelog has no entry for $version"
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" >"$scratch/lintian" 2>&1 ||
+  fail "lintian on $deb: $(grep -v '^running with root' "$scratch/lintian")"
+[ -z "$(grep -v '^running with root' "$scratch/lintian")" ] ||
+  fail "lintian on $deb: $(cat "$scratch/lintian")"
+echo "check-packages: $deb unpacks to brisvol-pipe, its man page, license and changelog; lintian --pedantic reports nothing"
