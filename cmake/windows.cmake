@@ -65,8 +65,20 @@ add_custom_target(brisvol-readme ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/README.
 install(TARGETS brisvol RUNTIME DESTINATION .)
 install(FILES examples/brisvol.ini ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
   ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
-set(CPACK_GENERATOR ZIP)
+set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_FILE_NAME brisvol-${PROJECT_VERSION}-win32)
+# The installer, per user (packaging/nsis/NSIS.template.in): what the install
+# rules give, into %LOCALAPPDATA%\Programs\brisvol, a Start-menu shortcut and
+# an uninstaller registered under HKCU.
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR}/packaging/nsis)
+set(CPACK_NSIS_PACKAGE_NAME "brisvol ${PROJECT_VERSION}")
+set(CPACK_NSIS_DISPLAY_NAME brisvol)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY brisvol)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY brisvol)
+set(CPACK_NSIS_MUI_ICON ${BRISVOL_RC_DIR}/brisvol.ico)
+set(CPACK_NSIS_MUI_UNIICON ${BRISVOL_RC_DIR}/brisvol.ico)
+set(CPACK_NSIS_EXECUTABLE makensis)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/nsis/cpack-options.cmake)
 
 # The Windows programs of the end-to-end tests (tests/e2e).
 add_executable(brisvol-e2e-helper tests/e2e/helper.cpp)
