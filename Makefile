@@ -43,13 +43,10 @@ fuzz: build-fuzz
 demo: build-windows
 	@tools/demo.sh
 
-# The packages, in build/dist: the Windows ZIP, and brisvol-pipe as .deb and .tar.gz.
+# The packages, in build/dist: the Windows ZIP and installer, and brisvol-pipe
+# as .deb and .tar.gz; the same bytes from each make dist of one commit.
 dist: build-host build-windows
-	@rm -rf build/dist
-	@tools/quiet.sh build/dist.log "packaging" sh -c \
-	  'cpack --config build/windows/CPackConfig.cmake -B build/dist && \
-	   cpack --config build/host/CPackConfig.cmake -B build/dist'
-	@rm -rf build/dist/_CPack_Packages
+	@tools/quiet.sh build/dist.log "packaging" tools/dist.sh build/dist
 	@ls -1 build/dist/*.*
 
 clean:
