@@ -30,14 +30,14 @@ check_man() {
 }
 
 zip=build/dist/brisvol-$version-win32.zip
-listing=$(python3 -m zipfile -l "$zip" | awk 'NR > 1 { print $1 }' | sort | tr '\n' ' ')
+listing=$(/usr/bin/python3 -m zipfile -l "$zip" | awk 'NR > 1 { print $1 }' | sort | tr '\n' ' ')
 want="brisvol-$version-win32/LICENSE.txt brisvol-$version-win32/README.txt brisvol-$version-win32/brisvol.exe brisvol-$version-win32/brisvol.ini "
 [ "$listing" = "$want" ] || fail "$zip holds $listing"
 echo "check-packages: $zip holds brisvol.exe, brisvol.ini, LICENSE.txt and README.txt"
 
 # The packaged exe's first icon in the five sizes, its version information
 # (with the license's copyright line) and its manifest, all of this version.
-python3 -m zipfile -e "$zip" "$scratch/zip"
+/usr/bin/python3 -m zipfile -e "$zip" "$scratch/zip"
 exe=$scratch/zip/brisvol-$version-win32/brisvol.exe
 wrestool -x -t14 "$exe" -o "$scratch/icon.ico"
 sizes=$(icotool -l "$scratch/icon.ico" | sed 's/.*--width=\([0-9]*\).*/\1/' | tr '\n' ' ')
@@ -50,6 +50,12 @@ done
 wrestool -x --raw -t24 "$exe" | grep -q "name=\"brisvol\" version=\"$version.0\"" ||
   fail "the exe's manifest does not name version $version.0"
 echo "check-packages: its brisvol.exe has the icon in 16, 24, 32, 48 and 256 pixels, version $version and the copyright"
+
+# The installer (tested under Wine by e2e.installer): there, and a Windows
+# program.
+setup=build/dist/brisvol-$version-setup.exe
+file -b "$setup" | grep -q '^PE32 executable (GUI) Intel 80386' || fail "$setup is no Windows program"
+echo "check-packages: $setup is there"
 
 cmake --install build/host --prefix "$scratch/prefix" >/dev/null
 check_pipe "$scratch/prefix/bin/brisvol-pipe" "cmake --install"
