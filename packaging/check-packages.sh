@@ -80,7 +80,7 @@ check_man "the .deb" -l "$scratch/deb/usr/share/man/man1/brisvol-pipe.1.gz"
 for doc in copyright changelog.gz; do
   [ -f "$scratch/deb/usr/share/doc/brisvol-pipe/$doc" ] || fail "the .deb: no /usr/share/doc/brisvol-pipe/$doc"
 done
-gzip -dc "$scratch/deb/usr/share/doc/brisvol-pipe/changelog.gz" | grep -qx "## $version" ||
+gzip -dc "$scratch/deb/usr/share/doc/brisvol-pipe/changelog.gz" | grep -q "^brisvol-pipe ($version) " ||
   fail "the .deb's changelog has no entry for $version"
 lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" >"$scratch/lintian" 2>&1 ||
   fail "lintian on $deb: $(grep -v '^running with root' "$scratch/lintian")"
