@@ -16,7 +16,7 @@ start=$SECONDS
 # this script (bash runs the trap as soon as the wait is interrupted).
 (
   sleeper=
-  trap '[ -z "$sleeper" ] || kill "$sleeper" 2>/dev/null; exit 0' TERM
+  trap '[ -z "$sleeper" ] || { kill "$sleeper"; wait "$sleeper"; } 2>/dev/null; exit 0' TERM
   while :; do
     sleep 30 </dev/null >/dev/null 2>&1 &
     sleeper=$!
