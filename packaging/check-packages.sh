@@ -50,6 +50,11 @@ done
 wrestool -x --raw -t24 "$exe" | grep -q "name=\"brisvol\" version=\"$version.0\"" ||
   fail "the exe's manifest does not name version $version.0"
 echo "check-packages: its brisvol.exe has the icon in 16, 24, 32, 48 and 256 pixels, version $version and the copyright"
+# Self-contained: it imports system DLLs alone (ADVAPI32 for the stack
+# protector's random guard), so it needs no DLL beside it.
+imports=$(objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
+[ "$imports" = "ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL " ] || fail "the exe imports $imports"
+echo "check-packages: its brisvol.exe imports system DLLs alone: $imports"
 
 # The installer (tested under Wine by e2e.installer): there, and a Windows
 # program.
