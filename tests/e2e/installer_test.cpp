@@ -81,7 +81,13 @@ class Installer : public ::testing::Test {
                  EnvironmentWith({}, {}), dir_, streams, 180s);
     EXPECT_EQ(made, 0) << ReadFileBytes(dir_ / "cpack.log");
     for (const auto& entry : fs::directory_iterator(out))
-      if (entry.path().extension() == ".exe") return entry.path();
+      if (entry.path().extension() == ".exe") {
+        // What the install rules gave, as cpack staged it for the installer.
+        const fs::path staged = out / "_CPack_Packages" / "win32" / "NSIS" / entry.path().stem();
+        for (const auto& file : fs::recursive_directory_iterator(staged))
+          staged_.push_back(fs::relative(file.path(), staged).filename().string());
+        return entry.path();
+      }
     ADD_FAILURE() << "cpack made no installer: " << ReadFileBytes(dir_ / "cpack.log");
     return {};
   }
@@ -98,6 +104,7 @@ class Installer : public ::testing::Test {
   }
 
   fs::path dir_;
+  std::vector<std::string> staged_;  // the names of the files the installer holds
 };
 
 TEST_F(Installer, InstallsRunsAndUninstallsLeavingNothing) {
@@ -109,8 +116,10 @@ TEST_F(Installer, InstallsRunsAndUninstallsLeavingNothing) {
   Ran installed = Windows(session->WindowsPath(installer), {"/S"}, "setup");
   ASSERT_EQ(installed.exitCode, 0) << installed.error;
 
-  // What it installed: the files of the install rules and the uninstaller in
-  // the user's programs folder, the shortcut, and nothing else.
+  // What it installed: the files of the install rules (brisvol.exe,
+  // brisvol.ini, the license, the README, and whatever else they give) and
+  // the uninstaller in the user's programs folder, the shortcut, and nothing
+  // else.
   std::vector<std::string> added = Added(before, UserFiles());
   std::vector<std::string> programs, shortcuts, others;
   for (const std::string& path : added) {
@@ -123,8 +132,12 @@ TEST_F(Installer, InstallsRunsAndUninstallsLeavingNothing) {
       others.push_back(path);
   }
   std::sort(programs.begin(), programs.end());
-  EXPECT_EQ(programs, (std::vector<std::string>{"LICENSE.txt", "README.txt", "Uninstall.exe",
-                                                "brisvol", "brisvol.exe", "brisvol.ini"}));
+  for (const char* file : {"LICENSE.txt", "README.txt", "brisvol.exe", "brisvol.ini"})
+    EXPECT_NE(std::find(staged_.begin(), staged_.end(), file), staged_.end()) << file;
+  std::vector<std::string> expected = staged_;
+  expected.insert(expected.end(), {"Uninstall.exe", "brisvol"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(programs, expected);
   EXPECT_EQ(shortcuts.size(), 1u) << "no Start-menu shortcut";
   EXPECT_EQ(others, std::vector<std::string>{});
   EXPECT_TRUE(UninstallKeyThere());
