@@ -53,15 +53,11 @@ fuzz: build-fuzz
 demo: build-windows
 	@tools/demo.sh
 
-# The packages, in build/dist: the Windows ZIP, brisvol-pipe as .deb and .tar.gz,
-# and the web page as brisvol-VERSION.html.
+# The packages, in build/dist: the Windows ZIP and installer, brisvol-pipe as
+# .deb and .tar.gz, and the web page as brisvol-VERSION.html; the same bytes
+# from each make dist of one commit.
 dist: build-host build-windows build-web
-	@rm -rf build/dist
-	@tools/quiet.sh build/dist.log "packaging" sh -c \
-	  'cpack --config build/windows/CPackConfig.cmake -B build/dist && \
-	   cpack --config build/host/CPackConfig.cmake -B build/dist'
-	@rm -rf build/dist/_CPack_Packages
-	@[ ! -f build/web/brisvol.html ] || cmake --install build/web --prefix build/dist >/dev/null
+	@tools/quiet.sh build/dist.log "packaging" tools/dist.sh build/dist
 	@ls -1 build/dist/*.*
 
 clean:

@@ -14,6 +14,9 @@ add_executable(brisvol-pipe src/pipe/main.cpp src/pipe/quote.cpp)
 target_link_libraries(brisvol-pipe PRIVATE brisvol_table)
 target_compile_definitions(brisvol-pipe PRIVATE BRISVOL_VERSION="${PROJECT_VERSION}"
   BRISVOL_COPYRIGHT="${BRISVOL_COPYRIGHT}")
+# Without the toolchain's notes of who built it, which the startup files bring.
+add_custom_command(TARGET brisvol-pipe POST_BUILD
+  COMMAND objcopy --remove-section=.comment $<TARGET_FILE:brisvol-pipe> VERBATIM)
 
 # The man page, with the version filled in and compressed as Debian keeps
 # man pages (gzip -n: no name or time stamp inside).
@@ -22,10 +25,19 @@ add_custom_command(OUTPUT brisvol-pipe.1.gz
   COMMAND gzip -9nkf brisvol-pipe.1
   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/brisvol-pipe.1)
 add_custom_target(brisvol-pipe-man ALL DEPENDS brisvol-pipe.1.gz)
+# The changelog in Debian's layout, compressed the same way.
+add_custom_command(OUTPUT changelog.gz
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
+    -DOUTPUT=changelog -DPACKAGE=brisvol-pipe -DMAINTAINER=${CPACK_PACKAGE_CONTACT}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian-changelog.cmake
+  COMMAND gzip -9nf changelog
+  DEPENDS CHANGELOG.md cmake/debian-changelog.cmake
+  VERBATIM)
+add_custom_target(brisvol-pipe-changelog ALL DEPENDS changelog.gz)
 
 # cmake --install build/host --prefix DIR, and the packages (make dist): the
-# filter, its man page, its bash completion and the license, as a .deb and a
-# .tar.gz.
+# filter, its man page, its bash completion, the license and the changelog,
+# as a .deb and a .tar.gz.
 include(GNUInstallDirs)
 install(TARGETS brisvol-pipe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/brisvol-pipe.1.gz
@@ -34,6 +46,8 @@ install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brisvol-pipe
   RENAME copyright)
 install(FILES packaging/brisvol-pipe.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME brisvol-pipe)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brisvol-pipe)
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_NAME brisvol-pipe)

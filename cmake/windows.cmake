@@ -56,15 +56,39 @@ target_link_options(brisvol-pipe PRIVATE ${BRISVOL_STATIC_LINK} -Wl,--large-addr
   -Wl,--no-insert-timestamp $<$<CONFIG:Release>:-s>)
 
 # The Windows package (make dist): brisvol.exe, brisvol-pipe.exe, the example
-# brisvol.ini, the license and the user's README, with Windows line ends.
+# brisvol.ini, the license and the user's README, with Windows line ends. The
+# README's table of message boxes is made from src/texts.h and their English
+# in packaging/messages.cmake at each build, so that it follows the texts.
 configure_file(LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt NEWLINE_STYLE CRLF)
-configure_file(packaging/README-windows.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt
-  @ONLY NEWLINE_STYLE CRLF)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/README.txt
+  COMMAND ${CMAKE_COMMAND} -DTEXTS=${CMAKE_CURRENT_SOURCE_DIR}/src/texts.h
+    -DMESSAGES=${CMAKE_CURRENT_SOURCE_DIR}/packaging/messages.cmake
+    -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/packaging/README-windows.txt
+    -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/README.txt
+    -DVERSION=${PROJECT_VERSION} -DCOPYRIGHT=${BRISVOL_COPYRIGHT}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/readme-windows.cmake
+  DEPENDS src/texts.h packaging/messages.cmake packaging/README-windows.txt
+    cmake/readme-windows.cmake
+  COMMENT "Writing README.txt with the table of message boxes"
+  VERBATIM)
+add_custom_target(brisvol-readme ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
 install(TARGETS brisvol brisvol-pipe RUNTIME DESTINATION .)
 install(FILES examples/brisvol.ini ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
   ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
-set(CPACK_GENERATOR ZIP)
+set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_FILE_NAME brisvol-${PROJECT_VERSION}-win32)
+# The installer, per user (packaging/nsis/NSIS.template.in): what the install
+# rules give, into %LOCALAPPDATA%\Programs\brisvol, a Start-menu shortcut and
+# an uninstaller registered under HKCU.
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR}/packaging/nsis)
+set(CPACK_NSIS_PACKAGE_NAME "brisvol ${PROJECT_VERSION}")
+set(CPACK_NSIS_DISPLAY_NAME brisvol)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY brisvol)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY brisvol)
+set(CPACK_NSIS_MUI_ICON ${BRISVOL_RC_DIR}/brisvol.ico)
+set(CPACK_NSIS_MUI_UNIICON ${BRISVOL_RC_DIR}/brisvol.ico)
+set(CPACK_NSIS_EXECUTABLE makensis)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/packaging/nsis/cpack-options.cmake)
 
 # The Windows programs of the end-to-end tests (tests/e2e).
 add_executable(brisvol-e2e-helper tests/e2e/helper.cpp)

@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
 # Checks the packages that make dist left in build/dist: the ZIP holds what a
-# Windows user needs; cmake --install and the .deb (installed with dpkg -i,
-# then removed again) give a brisvol-pipe that converts like the one built
-# here, and a man page that man renders; the web page is the one built.
+# Windows user needs; cmake --install, the .tar.gz and the .deb (unpacked,
+# never installed) give a brisvol-pipe that converts like the one built here,
+# and a man page that man renders; lintian finds nothing in the .deb; the web
+# page is the one built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/host/CMakeCache.txt)
-sudo=()
-[ "$(id -u)" = 0 ] || sudo=(sudo)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/brisvol-packages-XXXXXX")
-installed=
-cleanup() {
-  [ -z "$installed" ] || "${sudo[@]}" dpkg -r brisvol-pipe >/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap 'rm -rf "$scratch"' EXIT
 fail() { echo "check-packages: $*" >&2; exit 1; }
 
 # The filter at PREFIX/bin converts the example as the built one does, knows
@@ -38,14 +32,14 @@ check_man() {
 }
 
 zip=build/dist/brisvol-$version-win32.zip
-listing=$(python3 -m zipfile -l "$zip" | awk 'NR > 1 { print $1 }' | sort | tr '\n' ' ')
-want="brisvol-$version-win32/LICENSE.txt brisvol-$version-win32/README.txt brisvol-$version-win32/brisvol.exe brisvol-$version-win32/brisvol.ini "
+listing=$(/usr/bin/python3 -m zipfile -l "$zip" | awk 'NR > 1 { print $1 }' | LC_ALL=C sort | tr '\n' ' ')
+want="brisvol-$version-win32/LICENSE.txt brisvol-$version-win32/README.txt brisvol-$version-win32/brisvol-pipe.exe brisvol-$version-win32/brisvol.exe brisvol-$version-win32/brisvol.ini "
 [ "$listing" = "$want" ] || fail "$zip holds $listing"
-echo "check-packages: $zip holds brisvol.exe, brisvol.ini, LICENSE.txt and README.txt"
+echo "check-packages: $zip holds brisvol.exe, brisvol-pipe.exe, brisvol.ini, LICENSE.txt and README.txt"
 
 # The packaged exe's first icon in the five sizes, its version information
 # (with the license's copyright line) and its manifest, all of this version.
-python3 -m zipfile -e "$zip" "$scratch/zip"
+/usr/bin/python3 -m zipfile -e "$zip" "$scratch/zip"
 exe=$scratch/zip/brisvol-$version-win32/brisvol.exe
 wrestool -x -t14 "$exe" -o "$scratch/icon.ico"
 sizes=$(icotool -l "$scratch/icon.ico" | sed 's/.*--width=\([0-9]*\).*/\1/' | tr '\n' ' ')
@@ -58,6 +52,17 @@ done
 wrestool -x --raw -t24 "$exe" | grep -q "name=\"brisvol\" version=\"$version.0\"" ||
   fail "the exe's manifest does not name version $version.0"
 echo "check-packages: its brisvol.exe has the icon in 16, 24, 32, 48 and 256 pixels, version $version and the copyright"
+# Self-contained: it imports system DLLs alone (ADVAPI32 for the stack
+# protector's random guard), so it needs no DLL beside it.
+imports=$(objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
+[ "$imports" = "ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL " ] || fail "the exe imports $imports"
+echo "check-packages: its brisvol.exe imports system DLLs alone: $imports"
+
+# The installer (tested under Wine by e2e.installer): there, and a Windows
+# program.
+setup=build/dist/brisvol-$version-setup.exe
+file -b "$setup" | grep -q '^PE32 executable (GUI) Intel 80386' || fail "$setup is no Windows program"
+echo "check-packages: $setup is there"
 
 cmake --install build/host --prefix "$scratch/prefix" >/dev/null
 check_pipe "$scratch/prefix/bin/brisvol-pipe" "cmake --install"
@@ -71,19 +76,28 @@ tar -C "$scratch" -xzf "build/dist/brisvol-pipe-$version-linux-$(uname -m).tar.g
 check_pipe "$scratch/brisvol-pipe-$version-linux-$(uname -m)/bin/brisvol-pipe" "the .tar.gz"
 echo "check-packages: the .tar.gz's filter works"
 
+# The .deb, unpacked into the scratch directory rather than installed, so
+# that the check neither depends on nor changes what this machine has
+# installed: its control fields, the filter, the man page, the license and
+# the changelog where the package puts them, and lintian's silence on it.
 deb=build/dist/brisvol-pipe_${version}_$(dpkg --print-architecture).deb
-if dpkg-query -W -f='${db:Status-Status}' brisvol-pipe 2>/dev/null | grep -qx installed; then
-  fail "brisvol-pipe is installed already; remove it (dpkg -r brisvol-pipe) to check $deb"
-fi
-"${sudo[@]}" dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -i $deb failed"; }
-installed=1
-[ "$(command -v brisvol-pipe)" = /usr/bin/brisvol-pipe ] || fail "dpkg -i: no /usr/bin/brisvol-pipe"
-check_pipe brisvol-pipe "dpkg -i"
-check_man "dpkg -i" brisvol-pipe
-[ -f /usr/share/doc/brisvol-pipe/copyright ] || fail "dpkg -i: no license"
-bash --norc -c 'source /usr/share/bash-completion/completions/brisvol-pipe && complete -p brisvol-pipe' \
-  >/dev/null 2>&1 || fail "dpkg -i: no bash completion for brisvol-pipe"
-echo "check-packages: $deb installs with dpkg -i; brisvol-pipe and man brisvol-pipe work; removed again"
+[ "$(dpkg-deb -f "$deb" Package Version)" = "Package: brisvol-pipe
+Version: $version" ] || fail "$deb: wrong package name or version: $(dpkg-deb -f "$deb" Package Version)"
+dpkg-deb -x "$deb" "$scratch/deb"
+check_pipe "$scratch/deb/usr/bin/brisvol-pipe" "the .deb"
+check_man "the .deb" -l "$scratch/deb/usr/share/man/man1/brisvol-pipe.1.gz"
+for doc in copyright changelog.gz; do
+  [ -f "$scratch/deb/usr/share/doc/brisvol-pipe/$doc" ] || fail "the .deb: no /usr/share/doc/brisvol-pipe/$doc"
+done
+gzip -dc "$scratch/deb/usr/share/doc/brisvol-pipe/changelog.gz" | grep -q "^brisvol-pipe ($version) " ||
+  fail "the .deb's changelog has no entry for $version"
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" >"$scratch/lintian" 2>&1 ||
+  fail "lintian on $deb: $(grep -v '^running with root' "$scratch/lintian")"
+[ -z "$(grep -v '^running with root' "$scratch/lintian")" ] ||
+  fail "lintian on $deb: $(cat "$scratch/lintian")"
+bash --norc -c "source '$scratch/deb/usr/share/bash-completion/completions/brisvol-pipe' && complete -p brisvol-pipe" \
+  >/dev/null 2>&1 || fail "the .deb: no bash completion for brisvol-pipe"
+echo "check-packages: $deb unpacks to brisvol-pipe, its man page, license and changelog; lintian --pedantic reports nothing"
 
 # The web page: the built one under its versioned name, naming nothing
 # outside itself.

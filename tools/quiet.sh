@@ -12,8 +12,15 @@ mkdir -p "$(dirname "$log")"
 [ -n "$append" ] || : >"$log"
 echo "$message (log: $log)"
 start=$SECONDS
+# The progress loop; its sleep is ended with it, so that nothing outlives
+# this script (bash runs the trap as soon as the wait is interrupted).
 (
-  while sleep 30 </dev/null >/dev/null 2>&1; do
+  sleeper=
+  trap '[ -z "$sleeper" ] || { kill "$sleeper"; wait "$sleeper"; } 2>/dev/null; exit 0' TERM
+  while :; do
+    sleep 30 </dev/null >/dev/null 2>&1 &
+    sleeper=$!
+    wait "$sleeper" || exit 0
     echo "  $((SECONDS - start)) s: $(tail -n 1 "$log" | tr -d '\r' | cut -c 1-100)"
   done
 ) &
