@@ -9,10 +9,10 @@
 
 namespace brisvol {
 
-// The frame of the table around its rows: kTableStart, the attributes,
-// kTagEnd, the rows (RowEmitter), kTableEnd.
-inline constexpr std::string_view kTableStart = "<table ";
-inline constexpr std::string_view kTagEnd = ">\r\n";
+// The frame of the table around its rows (RowEmitter), for those that write
+// the rows themselves: the start tag with its line break,
+// "<table " + attributes + ">\r\n", and the end tag.
+std::string TableStart(std::string_view attributes);
 inline constexpr std::string_view kTableEnd = "</table>";
 
 // The source of one HTML table: "<table " + attributes + ">\r\n", then for
