@@ -32,7 +32,6 @@ test: build build-sanitize
 # Speed and memory, printed as ratios against baselines measured in the same run.
 bench: build
 	build/host/bench/table_bench
-	tools/table-bench-wine.sh
 	tools/pipe-memory.sh
 	build/host/bench/wine_bench
 

@@ -27,8 +27,8 @@ constexpr char kSheetRows[] =
     "<tr>\r\n<td>Ada</td><td>London</td><td>98</td>\r\n</tr>\r\n"
     "<tr>\r\n<td>Grace</td><td></td><td>100</td>\r\n</tr>\r\n</table>";
 
-// The clipboard text expected, as ClipboardText gives it.
-std::optional<std::string> Text(const std::string& text) { return text; }
+// The clipboard holding `text`, as ClipboardText gives it.
+std::optional<std::string> Holding(const std::string& text) { return text; }
 
 std::string SheetTable(const std::string& attributes) {
   return "<table " + attributes + ">\r\n" + kSheetRows;
@@ -107,7 +107,7 @@ TEST_F(WindowsRun, TableReplacesTheCellsAsTheOnlyTextAndOutlivesTheRun) {
 
   EXPECT_EQ(RunBrisvol(exe, {}), 0);
 
-  EXPECT_EQ(ClipboardText(), Text(SheetTable("")));
+  EXPECT_EQ(ClipboardText(), Holding(SheetTable("")));
   // CF_TEXT, and what Wine makes of it: CF_OEMTEXT, CF_LOCALE, CF_UNICODETEXT.
   EXPECT_EQ(ClipboardFormats(), (std::vector<unsigned>{1, 7, 13, 16}));
 }
@@ -119,7 +119,7 @@ TEST_F(WindowsRun, AttributeFileBesideTheExeGivesTheStartTag) {
 
   EXPECT_EQ(RunBrisvol(exe, {}), 0);
 
-  EXPECT_EQ(ClipboardText(), Text(SheetTable("border=1 width=\"50%\"")));
+  EXPECT_EQ(ClipboardText(), Holding(SheetTable("border=1 width=\"50%\"")));
 }
 
 TEST_F(WindowsRun, AttributeFileIsReadWhateverItsTimeStamp) {
@@ -133,7 +133,7 @@ TEST_F(WindowsRun, AttributeFileIsReadWhateverItsTimeStamp) {
 
     EXPECT_EQ(RunBrisvol(exe, {}), 0) << stamp;
 
-    EXPECT_EQ(ClipboardText(), Text(SheetTable("border=1"))) << stamp;
+    EXPECT_EQ(ClipboardText(), Holding(SheetTable("border=1"))) << stamp;
     PutOnClipboard(kSheet);
   }
 }
@@ -146,7 +146,7 @@ TEST_F(WindowsRun, ArgumentsAreIgnored) {
 
   EXPECT_EQ(RunBrisvol(exe, {"/?", "--help", "other.ini", "-attributes=other.ini"}), 0);
 
-  EXPECT_EQ(ClipboardText(), Text(SheetTable("border=1")));
+  EXPECT_EQ(ClipboardText(), Holding(SheetTable("border=1")));
 }
 
 TEST_F(WindowsRun, OnlyABitmapGivesAnEmptyTableAndTheBitmapIsGone) {
@@ -158,7 +158,7 @@ TEST_F(WindowsRun, OnlyABitmapGivesAnEmptyTableAndTheBitmapIsGone) {
 
   EXPECT_EQ(RunBrisvol(exe, {}), 0);
 
-  EXPECT_EQ(ClipboardText(), Text("<table >\r\n</table>"));
+  EXPECT_EQ(ClipboardText(), Holding("<table >\r\n</table>"));
   EXPECT_EQ(ClipboardFormats(), (std::vector<unsigned>{1, 7, 13, 16}));
 }
 
@@ -168,7 +168,7 @@ TEST_F(WindowsRun, CfTextIsReadUpToItsFirstNul) {
 
   EXPECT_EQ(RunBrisvol(exe, {}), 0);
 
-  EXPECT_EQ(ClipboardText(), Text("<table >\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n</table>"));
+  EXPECT_EQ(ClipboardText(), Holding("<table >\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n</table>"));
 }
 
 TEST_F(WindowsRun, AttributeFileOf2GiBEndsInTheOutOfMemoryReport) {
@@ -179,7 +179,7 @@ TEST_F(WindowsRun, AttributeFileOf2GiBEndsInTheOutOfMemoryReport) {
 
   ExpectReport(RunToReport(exe, kWestern),
                ExpectedReport("EOutOfMemory", brisvol::Text::kOutOfMemory));
-  EXPECT_EQ(ClipboardText(), Text(kSheet));
+  EXPECT_EQ(ClipboardText(), Holding(kSheet));
 }
 
 // The lead bytes come from the locale Wine gives the process: under code
@@ -205,7 +205,7 @@ TEST_P(Locales, LeadBytesFollowTheLocaleOfTheProcess) {
 
   EXPECT_EQ(RunBrisvol(exe, {}, c.locale), 0);
 
-  EXPECT_EQ(ClipboardText(), Text(c.table));
+  EXPECT_EQ(ClipboardText(), Holding(c.table));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,7 +228,7 @@ TEST_P(ClipboardHeld, AtTheReadIsReportedAndChangesNothing) {
     report = RunToReport(exe, GetParam());
   }
   ExpectReport(report, ExpectedReport("Exception", brisvol::Text::kClipboardOpen));
-  EXPECT_EQ(ClipboardText(), Text(kSheet));
+  EXPECT_EQ(ClipboardText(), Holding(kSheet));
 }
 
 TEST_P(ClipboardHeld, AtTheWriteIsReportedAndKeepsTheCells) {
@@ -247,7 +247,7 @@ TEST_P(ClipboardHeld, AtTheWriteIsReportedAndKeepsTheCells) {
     EXPECT_EQ(holder.Next(), "held") << "the holder never took the clipboard after the read";
   }
   ExpectReport(report, ExpectedReport("Exception", brisvol::Text::kClipboardOpen));
-  EXPECT_EQ(ClipboardText(), Text(cells));
+  EXPECT_EQ(ClipboardText(), Holding(cells));
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, ClipboardHeld, ::testing::Values(kJapanese, kWestern),
@@ -292,7 +292,7 @@ TEST_P(Places, AttributeFileBesideTheExeIsFound) {
 
   EXPECT_EQ(RunBrisvol(exe, {}, GetParam().locale), 0);
 
-  EXPECT_EQ(ClipboardText(), Text("<table border=1>\r\n<tr>\r\n<td>x</td>\r\n</tr>\r\n</table>"));
+  EXPECT_EQ(ClipboardText(), Holding("<table border=1>\r\n<tr>\r\n<td>x</td>\r\n</tr>\r\n</table>"));
 }
 
 TEST_P(Places, AttributeFileHeldOpenForWritingIsReportedWithItsPath) {
@@ -307,7 +307,7 @@ TEST_P(Places, AttributeFileHeldOpenForWritingIsReportedWithItsPath) {
     report = RunToReport(exe, GetParam().locale);
   }
   ExpectReport(report, ExpectedReport("EFOpenError", brisvol::Text::kFileOpen, ini));
-  EXPECT_EQ(ClipboardText(), Text("x"));
+  EXPECT_EQ(ClipboardText(), Holding("x"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

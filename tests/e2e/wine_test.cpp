@@ -16,15 +16,25 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The text with its first "%s" (or "%p") replaced.
-std::string Filled(std::string text, std::string_view mark, std::string_view by) {
-  std::size_t at = text.find(mark);
-  if (at != std::string::npos) text.replace(at, mark.size(), by);
-  return text;
+// The address in a report's text, which the tests cannot know beforehand:
+// 8 hex digits between the format's texts around its "%p" (up to the "%s"
+// before it and the end of the line after it).
+std::regex AddressPattern() {
+  const std::string_view format = brisvol::Utf8TextOf(brisvol::Text::kReportFormat);
+  const std::size_t address = format.find("%p");
+  const std::size_t before = format.rfind("%s", address) + 2;
+  auto literal = [](std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+      if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
+      escaped += c;
+    }
+    return escaped;
+  };
+  return std::regex(literal(format.substr(before, address - before)) + "([0-9A-F]{8})" +
+                    literal(format.substr(address + 2)));
 }
-
-// The address in a report's text, which the tests cannot know beforehand.
-const std::regex kAddress("の ([0-9A-F]{8}) で");
+const std::regex kAddress = AddressPattern();
 
 // One session for all the ctest tests of a program (CMakeLists.txt): the
 // fixture's setup runs `--serve-session FILE`, which starts a keeper of a
@@ -113,15 +123,6 @@ std::unique_ptr<WineSession> SessionOfTheRun(const std::string& program) {
 
 }  // namespace
 
-std::string ExpectedReport(std::string_view className, brisvol::Text message,
-                           std::string_view detail) {
-  std::string head(brisvol::Utf8TextOf(brisvol::Text::kReportFormat));
-  head = Filled(Filled(Filled(head, "%s", className), "%s", "brisvol.exe"), "%p", "XXXXXXXX");
-  std::string body = Filled(std::string(brisvol::Utf8TextOf(message)), "%s", detail);
-  if (!body.ends_with('.')) body += '.';
-  return head + "\r\n" + body + "\r\n";
-}
-
 BoxWatcher::BoxWatcher(const WineSession& session, const fs::path& directory)
     : output_(directory / "boxes.out") {
   Streams streams;
@@ -148,7 +149,7 @@ std::vector<Box> BoxWatcher::Finish() {
     std::smatch address;
     if (std::regex_search(box.text, address, kAddress)) {
       box.address = static_cast<std::uint32_t>(std::stoul(address[1], nullptr, 16));
-      box.text.replace(address.position(1), 8, "XXXXXXXX");
+      box.text.replace(address.position(1), 8, brisvol::test::kMaskedAddress);
     }
     boxes.push_back(box);
   }

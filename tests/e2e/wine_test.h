@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "process.h"
+#include "report_texts.h"
 #include "texts.h"
 #include "wine_session.h"
 
 namespace e2e {
 
-// A report box's text as brisvol.exe must show it: the failure's class and
-// the message of the program's texts (its "%s" filled in by `detail`), the
-// address as XXXXXXXX.
-std::string ExpectedReport(std::string_view className, brisvol::Text message,
-                           std::string_view detail = "");
+// A report box's text as brisvol.exe must show it (report_texts.h): the
+// failure's class and the message of the program's texts (its "%s" filled
+// in by a detail), the address as XXXXXXXX.
+using brisvol::test::ExpectedReport;
 
 // A message box a run showed, as the helper saw it before pressing OK.
 struct Box {
