@@ -3,6 +3,10 @@
 // measured in the same run, with the builder's peak allocation. Built for
 // Linux (64-bit) and for Windows (32-bit, run under Wine).
 
+#ifdef __linux__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,7 +34,9 @@ namespace {
 //     first touch of each page costs a fault.
 // Both C libraries (glibc, and Wine's heap under msvcrt) give large blocks
 // back to the system when they are freed, so without the kept block every
-// build's output would be fresh.
+// build's output would be fresh; glibc from a fixed 128 KB on (main sets
+// it), where by itself it would raise that bound after the first free and
+// hand out heap memory already touched.
 // Also counts the bytes the program holds through operator new.
 std::size_t liveBytes = 0;
 std::size_t peakBytes = 0;
@@ -206,6 +212,10 @@ void MeasureLinearity() {
 
 int main() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // each figure as soon as it is measured, also under Wine
+#ifdef __linux__
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
   namespace corpus = brisvol::bench;
   const LeadBytes none;
   const bool wide64 = sizeof(void*) == 8;
