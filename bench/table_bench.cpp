@@ -22,6 +22,7 @@
 #include "median.h"
 #include "model/literal_model.h"
 #include "table/html_table.h"
+#include "table/row_emitter.h"
 
 namespace {
 
@@ -208,6 +209,30 @@ void MeasureLinearity() {
   }
 }
 
+// The rows alone, written by the emitter of `Mask`'s block width into a
+// buffer already touched (no allocation), in ms.
+template <class Mask>
+double RowsTime(const std::string& cells, std::vector<char>& out) {
+  return 1e3 * MedianTime([&] {
+    brisvol::BasicRowEmitter<Mask> rows{LeadBytes()};
+    char* end = rows.Finish(rows.Convert(cells, out.data()));
+    asm volatile("" : : "r"(end) : "memory");
+  });
+}
+
+// What the block width costs: the rows of the sheet by either width where
+// the build has both (64-bit), so that the 32-bit build's figures can be
+// told apart into its blocks and the rest of its code.
+void MeasureBlockWidths() {
+  const std::string cells = brisvol::bench::Sheet(1'000'000);
+  std::vector<char> out(brisvol::RowEmitter(LeadBytes()).CountWhole(cells) + brisvol::RowEmitter::Room(0), 'z');
+  std::printf("sheet  rows alone into a buffer already touched: 32-byte blocks %.1f ms", RowsTime<std::uint32_t>(cells, out));
+#if UINTPTR_MAX > UINT32_MAX
+  std::printf(", 64-byte blocks %.1f ms", RowsTime<std::uint64_t>(cells, out));
+#endif
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main() {
@@ -230,5 +255,6 @@ int main() {
   Measure("blank", corpus::Blank(10'000'000), none, 0);
   Measure("cp932", corpus::Cp932Sheet(1'000'000), *LeadBytes::OfKnownCodePage(932), 5.0);
   MeasureLinearity();
+  MeasureBlockWidths();
   return 0;
 }
