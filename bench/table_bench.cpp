@@ -83,6 +83,22 @@ void Release(void* p) {
   std::free(block);
 }
 
+// While it lives, glibc gives every block from its heap, none from fresh
+// mappings: the literal model's many copies of its remainder would
+// otherwise each take fresh pages, and the model, not the builder, would be
+// measured by the page faults.
+class HeapMemory {
+ public:
+#ifdef __linux__
+  HeapMemory() { SetMmapThreshold(1 << 30); }
+  ~HeapMemory() { SetMmapThreshold(128 * 1024); }
+  static void SetMmapThreshold(int bytes) {
+    mallopt(M_MMAP_THRESHOLD, bytes);
+    mallopt(M_TRIM_THRESHOLD, bytes);
+  }
+#endif
+};
+
 void SetReuse(bool on) {
   reuse = on;
   if (!on && kept != nullptr) {
@@ -170,6 +186,7 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead, 
   });
 
   const std::string prefix = Prefix(cells, kModelPrefix);
+  [[maybe_unused]] const HeapMemory heap;
   const double builderOnPrefix = MedianTime([&] { brisvol::BuildHtmlTable(attributes, prefix, lead); }, 21);
   const double model = MedianTime([&] { brisvol::model::BuildHtmlTable(attributes, prefix, lead); }, 3);
 
@@ -238,8 +255,7 @@ void MeasureBlockWidths() {
 int main() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // each figure as soon as it is measured, also under Wine
 #ifdef __linux__
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+  HeapMemory::SetMmapThreshold(128 * 1024);
 #endif
   namespace corpus = brisvol::bench;
   const LeadBytes none;
