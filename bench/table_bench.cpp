@@ -90,6 +90,11 @@ void Release(void* p) {
 class HeapMemory {
  public:
 #ifdef __linux__
+  static constexpr const char* kName = "heap memory";
+#else
+  static constexpr const char* kName = "memory as msvcrt gives it";
+#endif
+#ifdef __linux__
   HeapMemory() { SetMmapThreshold(1 << 30); }
   ~HeapMemory() { SetMmapThreshold(128 * 1024); }
   static void SetMmapThreshold(int bytes) {
@@ -195,12 +200,12 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead, 
     std::snprintf(verdict, sizeof verdict, " (target <= %.1f: %s)", goal, builder / copy <= goal ? "met" : "MISSED");
   std::printf("%-6s %6.1f MB in %6.1f MB out | reused memory: builder %6.1f ms, memcpy %5.1f ms,"
               " builder/memcpy %5.2f%s | fresh memory: builder %6.1f ms, memcpy %6.1f ms,"
-              " builder/memcpy %5.2f | %5.0f MB/s in (reused) | model/builder %5.0f (on %u KB, heap memory)"
+              " builder/memcpy %5.2f | %5.0f MB/s in (reused) | model/builder %5.0f (on %u KB, %s)"
               " | peak alloc output + %ld B\n",
               name, cells.size() / 1e6, outputSize / 1e6, builder * 1e3, copy * 1e3, builder / copy,
               verdict,
               builderFresh * 1e3, freshCopy * 1e3, builderFresh / freshCopy, cells.size() / builder / 1e6,
-              model / builderOnPrefix, static_cast<unsigned>(prefix.size() / 1024),
+              model / builderOnPrefix, static_cast<unsigned>(prefix.size() / 1024), HeapMemory::kName,
               static_cast<long>(peak) - static_cast<long>(outputSize));
 }
 
