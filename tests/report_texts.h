@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/report.h"
 #include "texts.h"
@@ -43,26 +44,34 @@ inline std::string ExpectedReport(std::string_view className, Text message, std:
   return ExpectedReport(className, Filled<char>(Utf8TextOf(message), {detail}));
 }
 
-// A failure a run may end in, as its report names it: its class and its
-// message text.
-struct KnownFailure {
-  std::string_view className;
-  Text message;
-};
+// The class a report names for a failure with the message text `message`.
+constexpr std::string_view FailureClassOf(Text message) {
+  switch (message) {
+    case Text::kFileOpen:
+      return "EFOpenError";
+    case Text::kFileRead:
+      return "EReadError";
+    case Text::kOutOfMemory:
+      return "EOutOfMemory";
+    default:
+      return "Exception";
+  }
+}
 
-inline constexpr KnownFailure kFileOpenFailure{"EFOpenError", Text::kFileOpen};
-inline constexpr KnownFailure kFileReadFailure{"EReadError", Text::kFileRead};
-inline constexpr KnownFailure kClipboardOpenFailure{"Exception", Text::kClipboardOpen};
-inline constexpr KnownFailure kClipboardSetFailure{"Exception", Text::kClipboardSet};
-inline constexpr KnownFailure kOutOfMemoryFailure{"EOutOfMemory", Text::kOutOfMemory};
+// Whether `text` is the message of a failure a run may end in: any text but
+// the report's own title and format, and the window class's, whose failure
+// is the start-up error.
+constexpr bool IsRunFailureMessage(Text text) {
+  return text != Text::kReportTitle && text != Text::kReportFormat && text != Text::kWindowClass;
+}
 
-// Every failure a run may end in.
-inline constexpr KnownFailure kKnownFailures[] = {kFileOpenFailure, kFileReadFailure, kClipboardOpenFailure,
-                                                  kClipboardSetFailure, kOutOfMemoryFailure};
-
-// The report of `failure`, the "%s" of its message filled in by `detail`.
-inline std::string ExpectedReport(const KnownFailure& failure, std::string_view detail = "") {
-  return ExpectedReport(failure.className, failure.message, detail);
+// The reports of every failure a run may end in, from the list of texts,
+// the "%s" of a message filled in by `detail`.
+inline std::vector<std::string> KnownFailureReports(std::string_view detail) {
+  std::vector<std::string> reports;
+  for (const TextEntry& entry : kTexts)
+    if (IsRunFailureMessage(entry.id)) reports.push_back(ExpectedReport(FailureClassOf(entry.id), entry.id, detail));
+  return reports;
 }
 
 }  // namespace brisvol::test

@@ -207,7 +207,7 @@ int Convert(int in, const char* inputName, const Options& options, std::string_v
   Output out;
   RowEmitter rows(options.lead);
   bool afterCr = false;
-  if (!out.Append(brisvol::TableStart(attributes)))
+  if (!out.Append(brisvol::kTableStart) || !out.Append(attributes) || !out.Append(brisvol::kTagEnd))
     return Failure("standard output", errno);
   for (;;) {
     ssize_t got = ReadSome(in, input.get(), readSize);

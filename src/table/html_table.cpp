@@ -19,9 +19,6 @@ char* Put(char* at, std::string_view text) {
   return at + text.size();
 }
 
-constexpr std::string_view kTableStart = "<table ";
-constexpr std::string_view kTagEnd = ">\r\n";
-
 std::size_t TableStartSize(std::string_view attributes) {
   return kTableStart.size() + attributes.size() + kTagEnd.size();
 }

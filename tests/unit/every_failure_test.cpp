@@ -15,7 +15,7 @@ using sim::SimSystem;
 // ends in the out-of-memory report (or the start-up error, before the run),
 // never anywhere else, with nothing held and the clipboard unchanged.
 TEST(RunOutOfMemory, EveryAllocationFailingInTurnEndsInTheReport) {
-  const std::string outOfMemory = ExpectedRunReport(kOutOfMemoryFailure);
+  const std::string outOfMemory = ExpectedReport("EOutOfMemory", Utf8Text(Text::kOutOfMemory));
   for (std::size_t first = 1;; ++first) {
     SimSystem system;
     SetUpWorld(system);
@@ -43,12 +43,13 @@ TEST(RunOutOfMemory, EveryAllocationFailingInTurnEndsInTheReport) {
   }
 }
 
-// Whether `report` is that of a failure a run may end in.
+// The class and message a report may name, as its text shows them: every
+// failure a run may end in, a file named being the attribute file.
+const std::vector<std::string> kKnownFailures = KnownFailureReports(Utf8(kIni));
+
 bool IsKnownFailure(const std::string& report) {
-  return std::any_of(std::begin(kKnownFailures), std::end(kKnownFailures), [&](const KnownFailure& failure) {
-    const std::string known = ExpectedRunReport(failure);
-    return Masked(report, known) == known;
-  });
+  return std::any_of(std::begin(kKnownFailures), std::end(kKnownFailures),
+                     [&](const std::string& known) { return Masked(report, known) == known; });
 }
 
 // Every call the run makes, failing in turn, one at a time.

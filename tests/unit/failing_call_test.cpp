@@ -22,11 +22,11 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string kOpenFailure = ExpectedRunReport(kFileOpenFailure);
-const std::string kReadFailure = ExpectedRunReport(kFileReadFailure);
-const std::string kClipboardOpen = ExpectedRunReport(kClipboardOpenFailure);
-const std::string kClipboardSet = ExpectedRunReport(kClipboardSetFailure);
-const std::string kOutOfMemory = ExpectedRunReport(kOutOfMemoryFailure);
+const std::string kOpenFailure = ExpectedReport("EFOpenError", AttributeFileMessage(Text::kFileOpen));
+const std::string kReadFailure = ExpectedReport("EReadError", AttributeFileMessage(Text::kFileRead));
+const std::string kClipboardOpen = ExpectedReport("Exception", Utf8Text(Text::kClipboardOpen));
+const std::string kClipboardSet = ExpectedReport("Exception", Utf8Text(Text::kClipboardSet));
+const std::string kOutOfMemory = ExpectedReport("EOutOfMemory", Utf8Text(Text::kOutOfMemory));
 
 const FailureCase kFailureCases[] = {
     {"AttributeFileOpen", "CreateFileW", 1, 1, kOpenFailure, Afterwards::kUnchanged},

@@ -45,10 +45,9 @@ inline std::string Utf8(std::u16string_view text) {
 
 inline std::string Utf8Text(Text id) { return std::string(Utf8TextOf(id)); }
 
-// The report of `failure` in the world SetUpWorld makes, where a message
-// that names a file names the attribute file kIni.
-inline std::string ExpectedRunReport(const KnownFailure& failure) {
-  return ExpectedReport(failure, Utf8(kIni));
+// The message of the failure to open or to read the attribute file.
+inline std::string AttributeFileMessage(Text id) {
+  return Filled<char>(Utf8TextOf(id), {Utf8(kIni)});
 }
 
 // `shown` (UTF-8) with its 8 address digits as kMaskedAddress where

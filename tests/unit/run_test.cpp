@@ -98,7 +98,7 @@ TEST_F(RunTest, MissingUtilityWindowIsAnOpenFailure) {
   system.Fail("CreateWindowExA(app)");
   system.Fail("CreateWindowExA(utility)");
   EXPECT_EQ(RunConversion(system), 1);
-  const std::string expected = ExpectedRunReport(kClipboardOpenFailure);
+  const std::string expected = ExpectedReport("Exception", Utf8Text(Text::kClipboardOpen));
   EXPECT_EQ(ShownReport(expected), expected);
   ExpectNothingHeld();
 }
@@ -107,14 +107,14 @@ TEST_F(RunTest, FailureOutsideAnyModuleNamesTheExecutable) {
   system.Fail("CreateFileW");
   system.Fail("VirtualQuery");
   EXPECT_EQ(RunConversion(system), 1);
-  const std::string expected = ExpectedRunReport(kFileOpenFailure);
+  const std::string expected = ExpectedReport("EFOpenError", AttributeFileMessage(Text::kFileOpen));
   EXPECT_EQ(ShownReport(expected), expected);
 }
 
 TEST_F(RunTest, AttributeFileOfTwoGibibytesEndsInTheOutOfMemoryReport) {
   system.files[kIni] = {.content = "x", .size = 0x80000000u};
   EXPECT_EQ(RunConversion(system), 1);
-  const std::string expected = ExpectedRunReport(kOutOfMemoryFailure);
+  const std::string expected = ExpectedReport("EOutOfMemory", Utf8Text(Text::kOutOfMemory));
   EXPECT_EQ(ShownReport(expected), expected);
   EXPECT_EQ(system.ClipboardText(), kCells);
   ExpectNothingHeld();
