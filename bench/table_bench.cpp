@@ -252,7 +252,10 @@ void MeasureBlockWidths() {
 #if UINTPTR_MAX > UINT32_MAX
   std::printf(", 64-byte blocks %.1f ms", RowsTime<std::uint64_t>(cells, out));
 #endif
-  std::printf("\n");
+  std::printf("\n"
+              "  the 32-bit build's figures stand above the 64-bit build's for two reasons, told apart\n"
+              "  here: its 32-byte blocks (the 64-bit build's two figures) and its i686 code, with 8\n"
+              "  registers for the walk's state (its 32-byte figure against the 64-bit build's)\n");
 }
 
 }  // namespace

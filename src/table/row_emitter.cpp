@@ -72,6 +72,8 @@ struct Counter {
   void Copy(const std::uint8_t*, std::size_t length, const std::uint8_t*) { size += length; }
 };
 
+// Defined below, where the calls reach them: the file reads in call order,
+// from a piece's conversion down to the masks, then the counts.
 template <class Mask>
 bool OddRunBefore(unsigned k, Mask leads, bool carried);
 std::uint64_t CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n);
