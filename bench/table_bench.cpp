@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,15 @@ constexpr std::size_t kLarge = 1 << 20;  // smaller requests never take the kept
 void* kept = nullptr;
 unsigned handedBack = 0;  // large requests served from the kept block
 
+// While a PooledMemory lives, freed blocks of kPoolFrom and more are pooled
+// (up to pool.size() of them) and handed back to the requests they hold, so
+// that the literal model's many copies of its remainder land in memory
+// already touched rather than each in fresh pages: the model is measured,
+// not the page faults.
+constexpr std::size_t kPoolFrom = 64 * 1024;
+std::array<void*, 16> pool{};
+bool pooling = false;
+
 struct alignas(16) Header {
   std::size_t capacity;
   std::size_t size;
@@ -56,10 +66,19 @@ Header* HeaderOf(void* p) { return reinterpret_cast<Header*>(static_cast<char*>(
 
 void* Allocate(std::size_t size) {
   Header* block = nullptr;
+  void** pooled = nullptr;  // the smallest pooled block that holds `size`
+  if (pooling && size >= kPoolFrom)
+    for (void*& p : pool)
+      if (p != nullptr && HeaderOf(p)->capacity >= size &&
+          (pooled == nullptr || HeaderOf(p)->capacity < HeaderOf(*pooled)->capacity))
+        pooled = &p;
   if (kept != nullptr && size >= kLarge && HeaderOf(kept)->capacity >= size) {
     block = HeaderOf(kept);
     kept = nullptr;
     ++handedBack;
+  } else if (pooled != nullptr) {
+    block = HeaderOf(*pooled);
+    *pooled = nullptr;
   } else {
     block = static_cast<Header*>(std::malloc(size + 16));
     if (block == nullptr) throw std::bad_alloc();
@@ -80,28 +99,27 @@ void Release(void* p) {
     kept = p;
     return;
   }
+  if (pooling && block->size >= kPoolFrom)
+    for (void*& slot : pool)
+      if (slot == nullptr) {
+        slot = p;
+        return;
+      }
   std::free(block);
 }
 
-// While it lives, glibc gives every block from its heap, none from fresh
-// mappings: the literal model's many copies of its remainder would
-// otherwise each take fresh pages, and the model, not the builder, would be
-// measured by the page faults.
-class HeapMemory {
+class PooledMemory {
  public:
-#ifdef __linux__
-  static constexpr const char* kName = "heap memory";
-#else
-  static constexpr const char* kName = "memory as msvcrt gives it";
-#endif
-#ifdef __linux__
-  HeapMemory() { SetMmapThreshold(1 << 30); }
-  ~HeapMemory() { SetMmapThreshold(128 * 1024); }
-  static void SetMmapThreshold(int bytes) {
-    mallopt(M_MMAP_THRESHOLD, bytes);
-    mallopt(M_TRIM_THRESHOLD, bytes);
+  PooledMemory() { pooling = true; }
+  ~PooledMemory() {
+    pooling = false;
+    for (void*& p : pool) {
+      if (p != nullptr) std::free(HeaderOf(p));
+      p = nullptr;
+    }
   }
-#endif
+  PooledMemory(const PooledMemory&) = delete;
+  PooledMemory& operator=(const PooledMemory&) = delete;
 };
 
 void SetReuse(bool on) {
@@ -191,7 +209,7 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead, 
   });
 
   const std::string prefix = Prefix(cells, kModelPrefix);
-  [[maybe_unused]] const HeapMemory heap;
+  const PooledMemory pooled;  // the builder's and the model's blocks alike
   const double builderOnPrefix = MedianTime([&] { brisvol::BuildHtmlTable(attributes, prefix, lead); }, 21);
   const double model = MedianTime([&] { brisvol::model::BuildHtmlTable(attributes, prefix, lead); }, 3);
 
@@ -200,12 +218,12 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead, 
     std::snprintf(verdict, sizeof verdict, " (target <= %.1f: %s)", goal, builder / copy <= goal ? "met" : "MISSED");
   std::printf("%-6s %6.1f MB in %6.1f MB out | reused memory: builder %6.1f ms, memcpy %5.1f ms,"
               " builder/memcpy %5.2f%s | fresh memory: builder %6.1f ms, memcpy %6.1f ms,"
-              " builder/memcpy %5.2f | %5.0f MB/s in (reused) | model/builder %5.0f (on %u KB, %s)"
+              " builder/memcpy %5.2f | %5.0f MB/s in (reused) | model/builder %5.0f (on %u KB, pooled memory)"
               " | peak alloc output + %ld B\n",
               name, cells.size() / 1e6, outputSize / 1e6, builder * 1e3, copy * 1e3, builder / copy,
               verdict,
               builderFresh * 1e3, freshCopy * 1e3, builderFresh / freshCopy, cells.size() / builder / 1e6,
-              model / builderOnPrefix, static_cast<unsigned>(prefix.size() / 1024), HeapMemory::kName,
+              model / builderOnPrefix, static_cast<unsigned>(prefix.size() / 1024),
               static_cast<long>(peak) - static_cast<long>(outputSize));
 }
 
@@ -263,7 +281,8 @@ void MeasureBlockWidths() {
 int main() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // each figure as soon as it is measured, also under Wine
 #ifdef __linux__
-  HeapMemory::SetMmapThreshold(128 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // fixed, and so fresh memory fresh (above)
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
   namespace corpus = brisvol::bench;
   const LeadBytes none;
