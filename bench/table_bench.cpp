@@ -271,9 +271,10 @@ void MeasureBlockWidths() {
   std::printf(", 64-byte blocks %.1f ms", RowsTime<std::uint64_t>(cells, out));
 #endif
   std::printf("\n"
-              "  the 32-bit build's figures stand above the 64-bit build's for two reasons, told apart\n"
-              "  here: its 32-byte blocks (the 64-bit build's two figures) and its i686 code, with 8\n"
-              "  registers for the walk's state (its 32-byte figure against the 64-bit build's)\n");
+              "  the 32-bit build's builder/memcpy stands above the 64-bit build's: its builder takes longer,\n"
+              "  for its 32-byte blocks (the 64-bit build's two figures here) and its i686 code, with 8\n"
+              "  registers for the walk's state (its figure here against the 64-bit build's 32-byte one);\n"
+              "  and its memcpy is another (Wine's msvcrt, not glibc): compare the memcpy times\n");
 }
 
 }  // namespace
