@@ -266,9 +266,11 @@ double RowsTime(const std::string& cells, std::vector<char>& out) {
 void MeasureBlockWidths() {
   const std::string cells = brisvol::bench::Sheet(1'000'000);
   std::vector<char> out(brisvol::RowEmitter(LeadBytes()).CountWhole(cells) + brisvol::RowEmitter::Room(0), 'z');
-  std::printf("sheet  rows alone into a buffer already touched: 32-byte blocks %.1f ms", RowsTime<std::uint32_t>(cells, out));
 #if UINTPTR_MAX > UINT32_MAX
-  std::printf(", 64-byte blocks %.1f ms", RowsTime<std::uint64_t>(cells, out));
+  std::printf("sheet  rows alone into a buffer already touched: 32-byte blocks %.1f ms, 64-byte blocks %.1f ms",
+              RowsTime<std::uint32_t>(cells, out), RowsTime<std::uintptr_t>(cells, out));
+#else
+  std::printf("sheet  rows alone into a buffer already touched: 32-byte blocks %.1f ms", RowsTime<std::uintptr_t>(cells, out));
 #endif
   std::printf("\n"
               "  the 32-bit build's builder/memcpy stands above the 64-bit build's: its builder takes longer,\n"

@@ -300,9 +300,9 @@ std::uint64_t BasicRowEmitter<Mask>::CountWhole(std::string_view cells) const {
 
 // The program's width, and on 64-bit builds the 32-bit one as well, so that
 // the tests and the fuzzer run the walk brisvol.exe ships.
-template class BasicRowEmitter<std::uint32_t>;
+template class BasicRowEmitter<std::uintptr_t>;
 #if UINTPTR_MAX > UINT32_MAX
-template class BasicRowEmitter<std::uint64_t>;
+template class BasicRowEmitter<std::uint32_t>;
 #endif
 
 namespace {

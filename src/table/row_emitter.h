@@ -82,9 +82,9 @@ class BasicRowEmitter {
 // 32-bit Windows. 64-bit builds have both, for the tests.
 using RowEmitter = BasicRowEmitter<std::uintptr_t>;
 
-extern template class BasicRowEmitter<std::uint32_t>;
+extern template class BasicRowEmitter<std::uintptr_t>;
 #if UINTPTR_MAX > UINT32_MAX
-extern template class BasicRowEmitter<std::uint64_t>;
+extern template class BasicRowEmitter<std::uint32_t>;
 #endif
 
 // Text from Linux programs ends rows in LF alone: writes `piece` to `out`

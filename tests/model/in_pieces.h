@@ -18,7 +18,7 @@
 namespace brisvol::test {
 
 // The emitter's block widths in bytes: 32 (brisvol.exe's) and 64 (the 64-bit
-// builds').
+// builds', which have both).
 inline constexpr unsigned kBlockSizes[] = {32, 64};
 
 // The table from pieces of `pieceSize` bytes, each in memory of its own
@@ -42,18 +42,19 @@ std::string BuildInPieces(std::string_view attributes, std::string_view cells, c
   return table + std::string(kTableEnd);
 }
 
-// The same with blocks of `blockSize` bytes (one of kBlockSizes).
+// The same with blocks of `blockSize` bytes (one of kBlockSizes; 64 is the
+// machine word's width).
 inline std::string BuildInPieces(std::string_view attributes, std::string_view cells, const LeadBytes& lead,
                                  std::size_t pieceSize, unsigned blockSize) {
   return blockSize == 32 ? BuildInPieces<std::uint32_t>(attributes, cells, lead, pieceSize)
-                         : BuildInPieces<std::uint64_t>(attributes, cells, lead, pieceSize);
+                         : BuildInPieces<std::uintptr_t>(attributes, cells, lead, pieceSize);
 }
 
 // What the emitter with blocks of `blockSize` bytes counts for the rows of
 // a whole text, from a fresh start.
 inline std::uint64_t CountRest(std::string_view cells, const LeadBytes& lead, unsigned blockSize) {
   return blockSize == 32 ? BasicRowEmitter<std::uint32_t>(lead).CountRest(cells)
-                         : BasicRowEmitter<std::uint64_t>(lead).CountRest(cells);
+                         : BasicRowEmitter<std::uintptr_t>(lead).CountRest(cells);
 }
 
 }  // namespace brisvol::test
