@@ -44,18 +44,19 @@ inline std::string ExpectedReport(std::string_view className, Text message, std:
   return ExpectedReport(className, Filled<char>(Utf8TextOf(message), {detail}));
 }
 
-// The class a report names for a failure with the message text `message`.
+// The class a report names for a failure with the message text `message`:
+// "Exception" but for these.
+struct ClassOfMessage {
+  Text message;
+  std::string_view className;
+};
+inline constexpr ClassOfMessage kClassesOfMessages[] = {
+    {Text::kFileOpen, "EFOpenError"}, {Text::kFileRead, "EReadError"}, {Text::kOutOfMemory, "EOutOfMemory"}};
+
 constexpr std::string_view FailureClassOf(Text message) {
-  switch (message) {
-    case Text::kFileOpen:
-      return "EFOpenError";
-    case Text::kFileRead:
-      return "EReadError";
-    case Text::kOutOfMemory:
-      return "EOutOfMemory";
-    default:
-      return "Exception";
-  }
+  for (const ClassOfMessage& entry : kClassesOfMessages)
+    if (entry.message == message) return entry.className;
+  return "Exception";
 }
 
 // Whether `text` is the message of a failure a run may end in: any text but
