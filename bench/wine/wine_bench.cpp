@@ -69,7 +69,7 @@ class Bench {
 };
 
 // The table benchmark's 32-bit Windows build (bench/table_bench.cpp) in
-// this session, its figures straight to standard output.
+// this session, its figures passed on to standard output line by line.
 int TableBench(const e2e::WineSession& session, const fs::path& dir) {
   const fs::path exe = session.WindowsBuild() / "table_bench.exe";
   if (!fs::exists(exe)) {
@@ -77,14 +77,20 @@ int TableBench(const e2e::WineSession& session, const fs::path& dir) {
     return 1;
   }
   Streams streams;
-  streams.output = "/dev/stdout";
-  streams.error = "/dev/stderr";
-  std::fflush(stdout);
-  const std::optional<int> code = e2e::RunToEnd(session.WineCommand(session.WindowsPath(exe), {}),
-                                                session.WineEnvironment(e2e::kWestern), dir, streams, 900s);
+  streams.pipeOutput = true;
+  streams.error = dir / "table_bench.err";
+  std::unique_ptr<e2e::Process> bench =
+      session.Start(session.WindowsPath(exe), {}, e2e::kWestern, dir, streams);
+  while (std::optional<std::string> line = bench->ReadLine(600s)) {
+    if (line->ends_with('\r')) line->pop_back();  // msvcrt's text mode
+    std::printf("%s\n", line->c_str());
+    std::fflush(stdout);
+  }
+  const std::optional<int> code = bench->Wait(60s);
   if (code == 0) return 0;
-  std::fprintf(stderr, "wine bench: table_bench.exe failed (%s)\n",
-               code ? ("exit code " + std::to_string(*code)).c_str() : "timed out");
+  std::fprintf(stderr, "wine bench: table_bench.exe failed (%s): %s\n",
+               code ? ("exit code " + std::to_string(*code)).c_str() : "timed out",
+               e2e::ReadFileBytes(dir / "table_bench.err").c_str());
   return 1;
 }
 
