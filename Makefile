@@ -41,7 +41,6 @@ test: build build-sanitize
 # Speed and memory, printed as ratios against baselines measured in the same run.
 bench: build
 	build/host/bench/table_bench
-	tools/table-bench-wine.sh
 	tools/pipe-memory.sh
 	build/host/bench/wine_bench
 	/usr/bin/python3 bench/web_bench.py build/web/brisvol.html build/host/brisvol-pipe build/host/bench/make_corpus

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,19 +20,41 @@
 #include <vector>
 
 #include "corpora.h"
+#include "median.h"
 #include "model/literal_model.h"
 #include "table/html_table.h"
+#include "table/row_emitter.h"
 
 namespace {
 
-// Counts the bytes the program holds through operator new. In reuse mode a
-// large block that is freed is kept and handed out again, so that output
-// lands in memory already touched, as a memcpy into reused memory does.
+// The memory the output lands in, as each figure names it:
+//   reused: the block the last build's output was freed from, which
+//     operator new below keeps while reuse is on and hands back to the next
+//     large request, as a program that converts again and again would reuse
+//     its memory. Its pages are touched already, like a memcpy's target.
+//   fresh: memory the process is given anew, as in a run of brisvol.exe: the
+//     first touch of each page costs a fault.
+// Both C libraries (glibc, and Wine's heap under msvcrt) give large blocks
+// back to the system when they are freed, so without the kept block every
+// build's output would be fresh; glibc from a fixed 128 KB on (main sets
+// it), where by itself it would raise that bound after the first free and
+// hand out heap memory already touched.
+// Also counts the bytes the program holds through operator new.
 std::size_t liveBytes = 0;
 std::size_t peakBytes = 0;
 bool reuse = false;
-constexpr std::size_t kLarge = 1 << 20;
+constexpr std::size_t kLarge = 1 << 20;  // smaller requests never take the kept block
 void* kept = nullptr;
+unsigned handedBack = 0;  // large requests served from the kept block
+
+// While a PooledMemory lives, freed blocks of kPoolFrom and more are pooled
+// (up to pool.size() of them) and handed back to the requests they hold, so
+// that the literal model's many copies of its remainder land in memory
+// already touched rather than each in fresh pages: the model is measured,
+// not the page faults.
+constexpr std::size_t kPoolFrom = 64 * 1024;
+std::array<void*, 16> pool{};
+bool pooling = false;
 
 struct alignas(16) Header {
   std::size_t capacity;
@@ -43,9 +66,19 @@ Header* HeaderOf(void* p) { return reinterpret_cast<Header*>(static_cast<char*>(
 
 void* Allocate(std::size_t size) {
   Header* block = nullptr;
-  if (kept != nullptr && HeaderOf(kept)->capacity >= size) {
+  void** pooled = nullptr;  // the smallest pooled block that holds `size`
+  if (pooling && size >= kPoolFrom)
+    for (void*& p : pool)
+      if (p != nullptr && HeaderOf(p)->capacity >= size &&
+          (pooled == nullptr || HeaderOf(p)->capacity < HeaderOf(*pooled)->capacity))
+        pooled = &p;
+  if (kept != nullptr && size >= kLarge && HeaderOf(kept)->capacity >= size) {
     block = HeaderOf(kept);
     kept = nullptr;
+    ++handedBack;
+  } else if (pooled != nullptr) {
+    block = HeaderOf(*pooled);
+    *pooled = nullptr;
   } else {
     block = static_cast<Header*>(std::malloc(size + 16));
     if (block == nullptr) throw std::bad_alloc();
@@ -66,18 +99,31 @@ void Release(void* p) {
     kept = p;
     return;
   }
+  if (pooling && block->size >= kPoolFrom)
+    for (void*& slot : pool)
+      if (slot == nullptr) {
+        slot = p;
+        return;
+      }
   std::free(block);
 }
 
+class PooledMemory {
+ public:
+  PooledMemory() { pooling = true; }
+  ~PooledMemory() {
+    pooling = false;
+    for (void*& p : pool) {
+      if (p != nullptr) std::free(HeaderOf(p));
+      p = nullptr;
+    }
+  }
+  PooledMemory(const PooledMemory&) = delete;
+  PooledMemory& operator=(const PooledMemory&) = delete;
+};
+
 void SetReuse(bool on) {
   reuse = on;
-#ifdef __linux__
-  // glibc gives large blocks from the heap, not from fresh mappings, while
-  // reuse is on: output in a kept mapping runs far slower on this kernel
-  // than in heap memory, which would hide the builder's own speed.
-  mallopt(M_MMAP_THRESHOLD, on ? 1 << 30 : 128 * 1024);
-  mallopt(M_TRIM_THRESHOLD, on ? 1 << 30 : 128 * 1024);
-#endif
   if (!on && kept != nullptr) {
     std::free(HeaderOf(kept));
     kept = nullptr;
@@ -102,15 +148,31 @@ constexpr int kRepeats = 5;
 constexpr std::size_t kModelPrefix = 256 * 1024;  // the literal form is quadratic
 
 // The median of `repeats` timings of `work`, in seconds.
-double Median(const std::function<void()>& work, int repeats = kRepeats) {
+double MedianTime(const std::function<void()>& work, int repeats = kRepeats) {
   std::vector<double> seconds;
   for (int i = 0; i < repeats; ++i) {
     auto start = Clock::now();
     work();
     seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
   }
-  std::sort(seconds.begin(), seconds.end());
-  return seconds[seconds.size() / 2];
+  return brisvol::bench::Median(std::move(seconds));
+}
+
+// The median time of `build`, whose output is `outputSize` bytes, in reused
+// memory: the first build's output block is kept and handed back to the
+// others, which the median stands on; aborts when it was not.
+double MedianTimeInReusedMemory(const std::function<void()>& build, std::size_t outputSize,
+                                int repeats = kRepeats) {
+  SetReuse(true);
+  const unsigned before = handedBack;
+  const double seconds = MedianTime(build, repeats);
+  // Smaller outputs come from the C library's heap, reused as well.
+  if (outputSize >= kLarge && handedBack - before < static_cast<unsigned>(repeats - 1)) {
+    std::fprintf(stderr, "table bench: the output block was not reused\n");
+    std::abort();
+  }
+  SetReuse(false);
+  return seconds;
 }
 
 std::string Prefix(const std::string& text, std::size_t size) {
@@ -134,34 +196,29 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead, 
   };
   std::vector<char> source(outputSize, 'x'), target(outputSize, 'y');
 
-  SetReuse(true);
-  double builder = Median(build);
-  double copy = Median([&] {
+  const double builder = MedianTimeInReusedMemory(build, outputSize);
+  const double copy = MedianTime([&] {
     std::memcpy(target.data(), source.data(), outputSize);
     asm volatile("" : : "r"(target.data()) : "memory");
   });
-  SetReuse(false);
-  // Both again into memory the process has just been given, as in a run:
-  // the first touch of each page costs a fault.
-  double builderFresh = Median(build);
-  double freshCopy = Median([&] {
+  const double builderFresh = MedianTime(build);
+  const double freshCopy = MedianTime([&] {
     std::unique_ptr<char[]> fresh(new char[outputSize]);
     std::memcpy(fresh.get(), source.data(), outputSize);
     asm volatile("" : : "r"(fresh.get()) : "memory");  // keep the copy
   });
 
   const std::string prefix = Prefix(cells, kModelPrefix);
-  SetReuse(true);  // the model's many copies of its remainder in heap memory, not in fresh mappings
-  double builderOnPrefix = Median([&] { brisvol::BuildHtmlTable(attributes, prefix, lead); }, 21);
-  double model = Median([&] { brisvol::model::BuildHtmlTable(attributes, prefix, lead); }, 3);
-  SetReuse(false);
+  const PooledMemory pooled;  // the builder's and the model's blocks alike
+  const double builderOnPrefix = MedianTime([&] { brisvol::BuildHtmlTable(attributes, prefix, lead); }, 21);
+  const double model = MedianTime([&] { brisvol::model::BuildHtmlTable(attributes, prefix, lead); }, 3);
 
   char verdict[64] = "";
   if (goal > 0)
     std::snprintf(verdict, sizeof verdict, " (target <= %.1f: %s)", goal, builder / copy <= goal ? "met" : "MISSED");
   std::printf("%-6s %6.1f MB in %6.1f MB out | reused memory: builder %6.1f ms, memcpy %5.1f ms,"
               " builder/memcpy %5.2f%s | fresh memory: builder %6.1f ms, memcpy %6.1f ms,"
-              " builder/memcpy %5.2f | %5.0f MB/s in | model/builder %5.0f (on %u KB)"
+              " builder/memcpy %5.2f | %5.0f MB/s in (reused) | model/builder %5.0f (on %u KB, pooled memory)"
               " | peak alloc output + %ld B\n",
               name, cells.size() / 1e6, outputSize / 1e6, builder * 1e3, copy * 1e3, builder / copy,
               verdict,
@@ -170,37 +227,80 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead, 
               static_cast<long>(peak) - static_cast<long>(outputSize));
 }
 
-void MeasureLinearity(const char* memory) {
+// The cost per input byte at 1 MB and at 64 MB of the sheet, with the output
+// in fresh memory (as in a run) and in reused memory.
+void MeasureLinearity() {
   const std::string big = brisvol::bench::Sheet(1'000'000);
   const LeadBytes none;
-  auto perByte = [&](std::size_t size) {
+  auto perByte = [&](std::size_t size, bool reused) {
     const std::string cells = Prefix(big, size);
-    double seconds = Median([&] { brisvol::BuildHtmlTable("", cells, none); }, size < 10'000'000 ? 51 : 5);
+    std::size_t outputSize = 0;
+    auto build = [&] { outputSize = brisvol::BuildHtmlTable("", cells, none).size(); };
+    const int repeats = size < 10'000'000 ? 51 : 5;
+    build();
+    const double seconds = reused ? MedianTimeInReusedMemory(build, outputSize, repeats) : MedianTime(build, repeats);
     return seconds / cells.size() * 1e9;
   };
-  double small = perByte(1 << 20);
-  double large = perByte(64 << 20);
-  std::printf("sheet  time per input byte, %s: %.3f ns at 1 MB, %.3f ns at 64 MB, ratio 64MB/1MB %.2f\n",
-              memory, small, large, large / small);
+  for (bool reused : {false, true}) {
+    const double small = perByte(1 << 20, reused), large = perByte(64 << 20, reused);
+    std::printf("sheet  time per input byte, output in %s memory: %.3f ns at 1 MB, %.3f ns at 64 MB,"
+                " ratio 64MB/1MB %.2f\n",
+                reused ? "reused" : "fresh", small, large, large / small);
+  }
+}
+
+// The rows alone, written by the emitter of `Mask`'s block width into a
+// buffer already touched (no allocation), in ms.
+template <class Mask>
+double RowsTime(const std::string& cells, std::vector<char>& out) {
+  return 1e3 * MedianTime([&] {
+    brisvol::BasicRowEmitter<Mask> rows{LeadBytes()};
+    char* end = rows.Finish(rows.Convert(cells, out.data()));
+    asm volatile("" : : "r"(end) : "memory");
+  });
+}
+
+// What the block width costs: the rows of the sheet by either width where
+// the build has both (64-bit), so that the 32-bit build's figures can be
+// told apart into its blocks and the rest of its code.
+void MeasureBlockWidths() {
+  const std::string cells = brisvol::bench::Sheet(1'000'000);
+  std::vector<char> out(brisvol::RowEmitter(LeadBytes()).CountWhole(cells) + brisvol::RowEmitter::Room(0), 'z');
+#if UINTPTR_MAX > UINT32_MAX
+  std::printf("sheet  rows alone into a buffer already touched: 32-byte blocks %.1f ms, 64-byte blocks %.1f ms",
+              RowsTime<std::uint32_t>(cells, out), RowsTime<std::uintptr_t>(cells, out));
+#else
+  std::printf("sheet  rows alone into a buffer already touched: 32-byte blocks %.1f ms", RowsTime<std::uintptr_t>(cells, out));
+#endif
+  std::printf("\n"
+              "  the 32-bit build's builder/memcpy stands above the 64-bit build's: its builder takes longer,\n"
+              "  for its 32-byte blocks (the 64-bit build's two figures here) and its i686 code, with 8\n"
+              "  registers for the walk's state (its figure here against the 64-bit build's 32-byte one);\n"
+              "  and its memcpy is another (Wine's msvcrt, not glibc): compare the memcpy times\n");
 }
 
 }  // namespace
 
 int main() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // each figure as soon as it is measured, also under Wine
+#ifdef __linux__
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // fixed, and so fresh memory fresh (above)
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
   namespace corpus = brisvol::bench;
   const LeadBytes none;
   const bool wide64 = sizeof(void*) == 8;
   const double target = wide64 ? 2.5 : 3.0;
-  std::printf("BuildHtmlTable, %s build, against memcpy of its output and the literal model (medians of %d)\n",
+  std::printf("BuildHtmlTable, %s build, against memcpy of its output and the literal model (medians of %d)\n"
+              "  reused memory: the last build's output block, kept and handed back (its pages touched);\n"
+              "  fresh memory: new from the system, a page fault on each page's first touch, as in a run\n",
               wide64 ? "64-bit Linux" : "32-bit Windows", kRepeats);
   Measure("sheet", corpus::Sheet(1'000'000), none, target);
   Measure("wide", corpus::Wide(10'000'000), none, target);
   Measure("tall", corpus::Tall(10'000'000), none, target);
   Measure("blank", corpus::Blank(10'000'000), none, 0);
   Measure("cp932", corpus::Cp932Sheet(1'000'000), *LeadBytes::OfKnownCodePage(932), 5.0);
-  MeasureLinearity("output in fresh memory at both sizes (as in a run)");
-  SetReuse(true);  // the output at 64 MB in memory already touched, as the output at 1 MB is
-  MeasureLinearity("output in reused memory at both sizes");
+  MeasureLinearity();
+  MeasureBlockWidths();
   return 0;
 }

@@ -105,8 +105,8 @@ target_link_options(brisvol-e2e-aedebug PRIVATE ${BRISVOL_STATIC_LINK})
 # Windows from 8 on has.
 target_compile_options(brisvol_table PRIVATE -msse2)
 
-# The table benchmark as a 32-bit Windows program, run under Wine by make bench.
+# The table benchmark as a 32-bit Windows program, run under Wine by the
+# Wine benchmark (make bench).
 add_executable(table_bench bench/table_bench.cpp)
-target_include_directories(table_bench PRIVATE tests)
-target_link_libraries(table_bench PRIVATE brisvol_table)
+target_link_libraries(table_bench PRIVATE brisvol_model brisvol_corpora)
 target_link_options(table_bench PRIVATE ${BRISVOL_STATIC_LINK} -Wl,--large-address-aware)

@@ -14,7 +14,7 @@ Prepared prepared{};
 
 [[noreturn]] void Throw(System& system, Failure failure, const void* address) {
   failure.SetAddress(address);
-  OfferToFilter(system, address);
+  MeetFilter(system, address);
   throw failure;
 }
 
@@ -36,7 +36,7 @@ const char* Failure::ClassName() const {
   return "Exception";
 }
 
-void OfferToFilter(System& system, const void* address) {
+void MeetFilter(System& system, const void* address) {
   if (!system.OfferToFilter(address)) system.LeaveToSystem(address);
 }
 
@@ -54,13 +54,6 @@ PreparedOutOfMemory::~PreparedOutOfMemory() { prepared = {}; }
 __attribute__((noinline)) void RaiseOutOfMemory() {
   if (prepared.failure == nullptr) throw std::bad_alloc();
   Throw(*prepared.system, *prepared.failure, __builtin_return_address(0));
-}
-
-std::u16string FillMessage(std::u16string_view format, std::u16string_view argument) {
-  std::u16string text(format);
-  std::size_t at = text.find(u"%s");
-  if (at != std::u16string::npos) text.replace(at, 2, argument);
-  return text;
 }
 
 }  // namespace brisvol

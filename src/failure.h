@@ -36,12 +36,13 @@ class Failure {
   const void* address_ = nullptr;
 };
 
-// Gives the failure at `address` to the system's filter. When the filter
-// leaves it to the system (as with a debugger attached), the system has it
-// for good and this does not return. Every failure meets the filter here
-// once: a raised one in Raise or RaiseOutOfMemory, one the run met as a
-// library exception where the run catches it.
-void OfferToFilter(System& system, const void* address);
+// Gives the failure at `address` to the system's filter
+// (System::OfferToFilter). When the filter leaves it to the system (as with
+// a debugger attached), the system has it for good (System::LeaveToSystem)
+// and this does not return. Every failure meets the filter here once: a
+// raised one in Raise or RaiseOutOfMemory, one the run met as a library
+// exception where the run catches it.
+void MeetFilter(System& system, const void* address);
 
 // Raises a failure of `kind` with `message` as coming from the caller.
 [[noreturn]] void Raise(System& system, FailureClass kind, std::u16string message);
@@ -65,8 +66,5 @@ class PreparedOutOfMemory {
 // Raises the prepared out-of-memory failure as coming from the caller, or
 // std::bad_alloc while none is prepared.
 [[noreturn]] void RaiseOutOfMemory();
-
-// "%s" in `format` replaced by `argument`, once.
-std::u16string FillMessage(std::u16string_view format, std::u16string_view argument);
 
 }  // namespace brisvol

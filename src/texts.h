@@ -19,6 +19,7 @@
 
 #ifndef RC_INVOKED
 
+#include <string>
 #include <string_view>
 
 namespace brisvol {
@@ -30,28 +31,37 @@ enum class Text : unsigned {
 #undef BRISVOL_TEXT_ID
 };
 
-// The text of `id` in UTF-16, as LoadStringW gives it.
-constexpr std::u16string_view TextOf(Text id) {
-  switch (id) {
-#define BRISVOL_TEXT_CASE(id, name, text) \
-  case Text::name:                        \
-    return u"" text;
-    BRISVOL_TEXTS(BRISVOL_TEXT_CASE)
-#undef BRISVOL_TEXT_CASE
-  }
-  return {};
+// A text in both encodings: UTF-16 as LoadStringW gives it, and UTF-8.
+struct TextEntry {
+  Text id;
+  std::u16string_view utf16;
+  std::string_view utf8;
+};
+
+// Every text, in the order of the list.
+inline constexpr TextEntry kTexts[] = {
+#define BRISVOL_TEXT_ENTRY(id, name, text) {Text::name, u"" text, text},
+    BRISVOL_TEXTS(BRISVOL_TEXT_ENTRY)
+#undef BRISVOL_TEXT_ENTRY
+};
+
+// The entry of `id`.
+constexpr const TextEntry& EntryOf(Text id) {
+  for (const TextEntry& entry : kTexts)
+    if (entry.id == id) return entry;
+  throw "no such text";  // every Text is in kTexts: never reached
 }
 
-// The same text in UTF-8.
-constexpr std::string_view Utf8TextOf(Text id) {
-  switch (id) {
-#define BRISVOL_TEXT_CASE(id, name, text) \
-  case Text::name:                        \
-    return text;
-    BRISVOL_TEXTS(BRISVOL_TEXT_CASE)
-#undef BRISVOL_TEXT_CASE
-  }
-  return {};
+// The text of `id` in UTF-16, as LoadStringW gives it, and in UTF-8.
+constexpr std::u16string_view TextOf(Text id) { return EntryOf(id).utf16; }
+constexpr std::string_view Utf8TextOf(Text id) { return EntryOf(id).utf8; }
+
+// A message text with its "%s" filled in by `argument`, once.
+inline std::u16string FillMessage(std::u16string_view format, std::u16string_view argument) {
+  std::u16string text(format);
+  std::size_t at = text.find(u"%s");
+  if (at != std::u16string::npos) text.replace(at, 2, argument);
+  return text;
 }
 
 }  // namespace brisvol

@@ -1,9 +1,9 @@
-// The whole brisvol.exe under Wine, against a baseline program that moves the
+// Under Wine: first the table benchmark's 32-bit Windows build, then the
+// whole brisvol.exe against a baseline program that moves the
 // same bytes through the clipboard without converting them: it reads the
 // cells as brisvol does and writes back a text as long as the table. Both run
 // on a 64 MiB sheet set afresh before each run, five times each, interleaved;
 // only the process run is timed. Prints both medians and their ratio.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +13,7 @@
 
 #include "corpora.h"
 #include "digest.h"
+#include "median.h"
 #include "process.h"
 #include "wine_session.h"
 
@@ -20,15 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using brisvol::bench::Median;
 using e2e::Streams;
 
 constexpr int kRuns = 5;
 constexpr std::size_t kRows = 945'000;  // 64 MiB of cells
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 class Bench {
  public:
@@ -70,6 +67,32 @@ class Bench {
   const e2e::WineSession& session_;
   fs::path dir_;
 };
+
+// The table benchmark's 32-bit Windows build (bench/table_bench.cpp) in
+// this session, its figures passed on to standard output line by line.
+int TableBench(const e2e::WineSession& session, const fs::path& dir) {
+  const fs::path exe = session.WindowsBuild() / "table_bench.exe";
+  if (!fs::exists(exe)) {
+    std::fprintf(stderr, "wine bench: build %s first (make build-windows)\n", exe.c_str());
+    return 1;
+  }
+  Streams streams;
+  streams.pipeOutput = true;
+  streams.error = dir / "table_bench.err";
+  std::unique_ptr<e2e::Process> bench =
+      session.Start(session.WindowsPath(exe), {}, e2e::kWestern, dir, streams);
+  while (std::optional<std::string> line = bench->ReadLine(600s)) {
+    if (line->ends_with('\r')) line->pop_back();  // msvcrt's text mode
+    std::printf("%s\n", line->c_str());
+    std::fflush(stdout);
+  }
+  const std::optional<int> code = bench->Wait(60s);
+  if (code == 0) return 0;
+  std::fprintf(stderr, "wine bench: table_bench.exe failed (%s): %s\n",
+               code ? ("exit code " + std::to_string(*code)).c_str() : "timed out",
+               e2e::ReadFileBytes(dir / "table_bench.err").c_str());
+  return 1;
+}
 
 int Measure(const e2e::WineSession& session, const fs::path& dir) {
   const fs::path cells = dir / "cells", table = dir / "table";
@@ -134,5 +157,6 @@ int main() {
   if (!session) return 1;
   const fs::path dir = session->DriveC() / "bench";
   fs::create_directories(dir);
+  if (TableBench(*session, dir) != 0) return 1;
   return Measure(*session, dir);
 }

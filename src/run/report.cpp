@@ -67,7 +67,7 @@ std::size_t ComposeReport(std::u16string_view format, const ReportPieces& pieces
   }
   text.Put(u"\r\n");
   text.Put(pieces.message);
-  if (!pieces.message.empty() && pieces.message.back() != u'.') text.Put(u'.');
+  if (ReportAddsPeriod(pieces.message)) text.Put(u'.');
   text.Put(u"\r\n");
   return text.Length();
 }

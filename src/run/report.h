@@ -20,10 +20,17 @@ struct ReportPieces {
   std::u16string_view message;
 };
 
+// Whether the report puts a "." after `message`: unless it is empty or ends
+// in one.
+template <class Char>
+constexpr bool ReportAddsPeriod(std::basic_string_view<Char> message) {
+  return !message.empty() && message.back() != Char('.');
+}
+
 // The report text into `out` (at most `capacity` - 1 units and a NUL):
 // `format` with its two "%s" and its "%p" filled in by the class name, the
 // module name and the address (8 upper-case hex digits), then CR LF, the
-// message, "." unless the message is empty or ends in ".", and CR LF. What
+// message, "." where ReportAddsPeriod says, and CR LF. What
 // does not fit is cut. Returns the length.
 std::size_t ComposeReport(std::u16string_view format, const ReportPieces& pieces, char16_t* out,
                           std::size_t capacity);

@@ -77,7 +77,7 @@ int RunConversion(System& system) {
   } catch (const Failure& failure) {
     return ReportStartupError(system, failure.Address());
   } catch (const std::exception&) {
-    OfferToFilter(system, CodeAddress());
+    MeetFilter(system, CodeAddress());
     return ReportStartupError(system, CodeAddress());
   }
 
@@ -88,7 +88,7 @@ int RunConversion(System& system) {
     return ReportFailure(system, failure);
   } catch (const std::exception& exception) {
     const Failure failure = FromLibrary(exception, *app);
-    OfferToFilter(system, failure.Address());
+    MeetFilter(system, failure.Address());
     return ReportFailure(system, failure);
   }
 }

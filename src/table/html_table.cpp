@@ -19,13 +19,26 @@ char* Put(char* at, std::string_view text) {
   return at + text.size();
 }
 
+std::size_t TableStartSize(std::string_view attributes) {
+  return kTableStart.size() + attributes.size() + kTagEnd.size();
+}
+
+char* PutTableStart(char* at, std::string_view attributes) {
+  return Put(Put(Put(at, kTableStart), attributes), kTagEnd);
+}
+
 }  // namespace
+
+std::string TableStart(std::string_view attributes) {
+  std::string start(TableStartSize(attributes), '\0');
+  PutTableStart(start.data(), attributes);
+  return start;
+}
 
 std::uint64_t HtmlTableSize(std::string_view attributes, std::string_view cells,
                             const LeadBytes& lead) {
   CheckAttributes(attributes);
-  return kTableStart.size() + attributes.size() + kTagEnd.size() + RowEmitter(lead).CountWhole(cells) +
-         kTableEnd.size();
+  return TableStartSize(attributes) + RowEmitter(lead).CountWhole(cells) + kTableEnd.size();
 }
 
 std::string BuildHtmlTable(std::string_view attributes, std::string_view cells,
@@ -37,9 +50,7 @@ std::string BuildHtmlTable(std::string_view attributes, std::string_view cells,
   const auto size = static_cast<std::size_t>(counted);
   auto fill = [&](char* buffer, std::size_t) {
     RowEmitter rows(lead);
-    char* at = Put(buffer, kTableStart);
-    at = Put(at, attributes);
-    at = Put(at, kTagEnd);
+    char* at = PutTableStart(buffer, attributes);
     at = rows.Convert(cells, at);
     at = rows.Finish(at);
     at = Put(at, kTableEnd);

@@ -9,11 +9,13 @@
 
 namespace brisvol {
 
-// The frame of the table around its rows: kTableStart, the attributes,
-// kTagEnd, the rows (RowEmitter), kTableEnd.
+// The frame of the table around its rows (RowEmitter), for those that write
+// the rows themselves: kTableStart, the attributes, kTagEnd, the rows,
+// kTableEnd. TableStart gives the start tag with its line break whole.
 inline constexpr std::string_view kTableStart = "<table ";
 inline constexpr std::string_view kTagEnd = ">\r\n";
 inline constexpr std::string_view kTableEnd = "</table>";
+std::string TableStart(std::string_view attributes);
 
 // The source of one HTML table: "<table " + attributes + ">\r\n", then for
 // every non-empty row of `cells` (rows end at CR LF, cells at TAB)

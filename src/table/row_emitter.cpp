@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -9,14 +10,17 @@
 namespace brisvol {
 namespace {
 
-// A text of the table's markup, padded so that it is written with one
-// 16-byte store.
+// Every store of the writer is 16 bytes wide.
+constexpr std::size_t kStore = 16;
+
+// A text of the table's markup, padded so that it is written with one store.
 struct Markup {
-  alignas(16) char bytes[16];
+  alignas(kStore) char bytes[kStore];
   std::size_t size;
 };
 
 constexpr Markup MakeMarkup(std::string_view text) {
+  if (text.size() > kStore) throw std::length_error("markup longer than one store");
   Markup markup{{}, text.size()};
   for (std::size_t i = 0; i < text.size(); ++i) markup.bytes[i] = text[i];
   return markup;
@@ -26,10 +30,22 @@ constexpr Markup kRowStart = MakeMarkup("<tr>\r\n<td>");
 constexpr Markup kCellSeparator = MakeMarkup("</td><td>");
 constexpr Markup kRowEnd = MakeMarkup("</td>\r\n</tr>\r\n");
 constexpr Markup kCr = MakeMarkup("\r");
+constexpr std::size_t kCrLf = 2;  // the bytes of the CR LF a row's end stands for
 
-// Writes the rows into memory with room to spare (RowEmitter::Room): every
-// store is 16 bytes wide, and what follows overwrites what it put past the
-// end of its text.
+// Room() from the markup. Per byte of a piece at most kRoomPerByte: a TAB
+// writes a separator, any other byte itself, a CR LF a row's end and the
+// start of the row it ends. Beyond that, once a piece: the start of the row
+// it leaves open, the CR the last piece left, the rest of a row's end for an
+// LF at its start, and the last store's bytes past the end. Finish writes a
+// row's start, that CR and a row's end, and the same store.
+constexpr std::size_t kRoomPerByte = std::max(kCellSeparator.size, (kRowStart.size + kRowEnd.size + kCrLf - 1) / kCrLf);
+static_assert(RowEmitter::Room(1) - RowEmitter::Room(0) >= kRoomPerByte);
+static_assert(RowEmitter::Room(0) >= kRowStart.size + kCr.size + (kRowEnd.size - kRoomPerByte) + kStore);
+static_assert(RowEmitter::Room(0) >= kRowStart.size + kCr.size + kRowEnd.size + kStore);
+
+// Writes the rows into memory with room to spare (Room): every store is
+// kStore bytes wide, and what follows overwrites what it put past the end of
+// its text.
 struct Writer {
   char* at;
   void Put(const Markup& markup) {
@@ -40,9 +56,9 @@ struct Writer {
   void Copy(const std::uint8_t* from, std::size_t length, const std::uint8_t* end) {
     char* to = at;
     at += length;
-    for (; length > 16; length -= 16, from += 16, to += 16)
+    for (; length > kStore; length -= kStore, from += kStore, to += kStore)
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
-    if (end - from >= 16)  // also when nothing is left: the store then writes only past the end
+    if (end - from >= static_cast<std::ptrdiff_t>(kStore))  // also when nothing is left: the store then writes only past the end
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
     else
       std::memcpy(to, from, length);
@@ -56,9 +72,16 @@ struct Counter {
   void Copy(const std::uint8_t*, std::size_t length, const std::uint8_t*) { size += length; }
 };
 
+// Defined below, where the calls reach them: the file reads in call order,
+// from a piece's conversion down to the masks, then the counts.
+template <class Mask>
+bool OddRunBefore(unsigned k, Mask leads, bool carried);
+std::uint64_t CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n);
+
 }  // namespace
 
-RowEmitter::RowEmitter(const LeadBytes& lead) : lead_(lead) {
+template <class Mask>
+BasicRowEmitter<Mask>::BasicRowEmitter(const LeadBytes& lead) : lead_(lead) {
   // Runs of values of 0x80 and more: at most 64 of them.
   for (LeadBytes::Range range : lead.Ranges()) {
     if (range.first < 0x80) throw std::invalid_argument("a lead byte below 0x80");
@@ -66,42 +89,58 @@ RowEmitter::RowEmitter(const LeadBytes& lead) : lead_(lead) {
   }
 }
 
+template <class Mask>
+char* BasicRowEmitter<Mask>::Convert(std::string_view piece, char* out) {
+  Writer writer{out};
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(piece.data());
+  Run(begin, begin + piece.size(), writer);
+  return writer.at;
+}
+
+template <class Mask>
+char* BasicRowEmitter<Mask>::Finish(char* out) {
+  Writer writer{out};
+  Close(writer);
+  return writer.at;
+}
+
+// One piece: the CR the last piece left, the scan, and the content after the
+// scan's last stop (all of it but a final CR, which the next piece decides).
+template <class Mask>
 template <class Out>
-void RowEmitter::OpenRow(Out& out) {
-  if (!rowOpen_) out.Put(kRowStart);
-  rowOpen_ = true;
+void BasicRowEmitter<Mask>::Run(const std::uint8_t* begin, const std::uint8_t* end, Out& out) {
+  if (begin == end) return;
+  if (crPending_) {
+    crPending_ = false;
+    if (*begin == '\n') {
+      if (rowOpen_) out.Put(kRowEnd);
+      rowOpen_ = false;
+      ++begin;
+    } else {
+      OpenRow(out);
+      out.Put(kCr);
+    }
+  }
+  const Scanned scanned = rangeCount_ == 0 ? Scan<false>(begin, end, out) : Scan<true>(begin, end, out);
+  const std::uint8_t* contentEnd = scanned.crAtEnd ? end - 1 : end;
+  if (scanned.from < contentEnd) {
+    OpenRow(out);
+    out.Copy(scanned.from, contentEnd - scanned.from, end);
+  }
+  crPending_ = scanned.crAtEnd;
 }
-
-namespace {
-
-// A block's marks, one bit per byte, in a machine word: blocks of 64 bytes
-// on 64-bit systems, of 32 on 32-bit Windows.
-using Mask = std::uintptr_t;
-constexpr unsigned kBlock = 8 * sizeof(Mask);
-
-// The bits below bit `k`, for k from 0 to kBlock.
-constexpr Mask BitsBelow(unsigned k) { return k == kBlock ? ~Mask{0} : (Mask{1} << k) - 1; }
-
-// Whether the run of lead bytes that ends right before bit `k` of a block is
-// odd. `leads` marks the block's lead bytes; `carried` is the parity of the
-// run that ends where the block begins.
-bool OddRunBefore(unsigned k, Mask leads, bool carried) {
-  const Mask nonLeads = ~leads & BitsBelow(k);
-  if (nonLeads == 0) return carried != ((k & 1) != 0);
-  return ((k - static_cast<unsigned>(std::bit_width(nonLeads))) & 1) != 0;
-}
-
-}  // namespace
 
 // Scans [p, end) a block at a time: marks its TABs and CRs (and lead bytes)
-// in bit masks, walks the marked stops, and writes the content
-// before each TAB or CR LF that ends a cell or row, and the markup in its
-// place. The state lives in locals while it runs, where the stores of the
-// output cannot touch it.
+// in bit masks, walks the marked stops, and writes the content before each
+// TAB or CR LF that ends a cell or row, and the markup in its place. The
+// state lives in locals while it runs, where the stores of the output cannot
+// touch it.
+template <class Mask>
 template <bool kLeads, class Out>
-void RowEmitter::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink) {
+auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink) -> Scanned {
+  constexpr unsigned kBlock = 8 * sizeof(Mask);  // bytes a block, one bit each
   Out out = sink;  // in a local, so that the output's stores cannot touch where it writes
-  const std::uint8_t* from = from_;
+  const std::uint8_t* from = p;
   bool rowOpen = rowOpen_;
   bool oddLeads = oddLeads_;
   bool crAtEnd = false;
@@ -109,6 +148,7 @@ void RowEmitter::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink)
   // Inlined, so that the state stays in registers on 32-bit systems too.
   auto walk = [&](const std::uint8_t* block, unsigned length, Mask tabs, Mask crs,
                   Mask leads) __attribute__((always_inline)) {
+    // stops & (stops - 1) clears the lowest stop; countr_zero finds the next.
     for (Mask stops = tabs | crs; stops != 0; stops &= stops - 1) {
       const unsigned k = static_cast<unsigned>(std::countr_zero(stops));
       if (kLeads && OddRunBefore(k, leads, oddLeads)) continue;  // a second byte: content
@@ -148,6 +188,9 @@ void RowEmitter::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink)
   auto leadMask = [&](__m128i v) {
     __m128i in = _mm_setzero_si128();
     for (unsigned r = 0; r < rangeCount; ++r) {
+      // first <= v <= first + span as one unsigned compare: v - first wraps
+      // above span below first; min(t, span) == t is t <= span (SSE2 has no
+      // unsigned byte compare).
       const __m128i t = _mm_sub_epi8(v, firsts[r]);
       in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(t, spans[r]), t));
     }
@@ -167,7 +210,7 @@ void RowEmitter::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink)
     if ((tabs | crs) != 0) walk(p, kBlock, tabs, crs, leads);
     else if (kLeads) oddLeads = OddRunBefore(kBlock, leads, oddLeads);
   }
-  if (p < end) {
+  if (p < end) {  // the last, shorter block, marked a byte at a time
     Mask tabs = 0, crs = 0, leads = 0;
     const auto length = static_cast<unsigned>(end - p);
     for (unsigned i = 0; i < length; ++i) {
@@ -178,42 +221,58 @@ void RowEmitter::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink)
     walk(p, length, tabs, crs, leads);
   }
   sink = out;
-  from_ = from;
   rowOpen_ = rowOpen;
   oddLeads_ = oddLeads;
-  crAtEnd_ = crAtEnd;
+  return {from, crAtEnd};
 }
 
-template <class Out>
-void RowEmitter::Run(const std::uint8_t* begin, const std::uint8_t* end, Out& out) {
-  if (begin == end) return;
-  if (crPending_) {
-    crPending_ = false;
-    if (*begin == '\n') {
-      if (rowOpen_) out.Put(kRowEnd);
-      rowOpen_ = false;
-      ++begin;
-    } else {
-      OpenRow(out);
-      out.Put(kCr);
-    }
-  }
-  from_ = begin;
-  if (rangeCount_ == 0)
-    Scan<false>(begin, end, out);
-  else
-    Scan<true>(begin, end, out);
-  const std::uint8_t* contentEnd = crAtEnd_ ? end - 1 : end;
-  if (from_ < contentEnd) {
-    OpenRow(out);
-    out.Copy(from_, contentEnd - from_, end);
-  }
-  crPending_ = crAtEnd_;
-  crAtEnd_ = false;
+namespace {
+
+// The bits below bit `k` of a block's mask, for k from 0 to the block's width.
+template <class Mask>
+constexpr Mask BitsBelow(unsigned k) {
+  return k == 8 * sizeof(Mask) ? ~Mask{0} : (Mask{1} << k) - 1;
 }
 
+// Whether the run of lead bytes that ends right before bit `k` of a block is
+// odd. `leads` marks the block's lead bytes; `carried` is the parity of the
+// run that ends where the block begins. The run starts after the last byte
+// below k that is not a lead byte, at the bit width of their mask. With L
+// a lead byte, bit 0 (the block's first byte) on the left:
+//
+//   text     a  L  L  \t L  \t L  L  L  \r \n
+//   bit      0  1  2  3  4  5  6  7  8  9  10
+//   leads    .  1  1  .  1  .  1  1  1  .  .
+//   ~leads   1  .  .  1  .  1  .  .  .  1  1
+//
+//   TAB at 3: ~leads below 3 = bit 0, bit width 1: a run of 3 - 1 = 2, even:
+//             the TAB ends a cell.
+//   TAB at 5: ~leads below 5 = bits 0 and 3, bit width 4: a run of 1, odd:
+//             the TAB is the second byte of "L \t", content.
+//   CR at 9:  ~leads below 9 = bits 0, 3, 5, bit width 6: a run of 3, odd:
+//             content, and the LF after it too.
+//
+// When every byte below k is a lead byte, the run goes on from the block
+// before: k bytes more than the carried run.
+template <class Mask>
+bool OddRunBefore(unsigned k, Mask leads, bool carried) {
+  const Mask nonLeads = ~leads & BitsBelow<Mask>(k);
+  if (nonLeads == 0) return carried != ((k & 1) != 0);
+  return ((k - static_cast<unsigned>(std::bit_width(nonLeads))) & 1) != 0;
+}
+
+}  // namespace
+
+template <class Mask>
 template <class Out>
-void RowEmitter::Close(Out& out) {
+void BasicRowEmitter<Mask>::OpenRow(Out& out) {
+  if (!rowOpen_) out.Put(kRowStart);
+  rowOpen_ = true;
+}
+
+template <class Mask>
+template <class Out>
+void BasicRowEmitter<Mask>::Close(Out& out) {
   if (crPending_) {
     OpenRow(out);
     out.Put(kCr);
@@ -223,23 +282,35 @@ void RowEmitter::Close(Out& out) {
   rowOpen_ = false;
 }
 
-char* RowEmitter::Convert(std::string_view piece, char* out) {
-  Writer writer{out};
-  const auto* begin = reinterpret_cast<const std::uint8_t*>(piece.data());
-  Run(begin, begin + piece.size(), writer);
-  return writer.at;
+template <class Mask>
+std::uint64_t BasicRowEmitter<Mask>::CountRest(std::string_view rest) {
+  Counter counter;
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(rest.data());
+  Run(begin, begin + rest.size(), counter);
+  Close(counter);
+  return counter.size;
 }
 
-char* RowEmitter::Finish(char* out) {
-  Writer writer{out};
-  Close(writer);
-  return writer.at;
+template <class Mask>
+std::uint64_t BasicRowEmitter<Mask>::CountWhole(std::string_view cells) const {
+  if (rangeCount_ == 0)
+    return CountWithoutLeadBytes(reinterpret_cast<const std::uint8_t*>(cells.data()), cells.size());
+  return BasicRowEmitter(lead_).CountRest(cells);
 }
+
+// The program's width, and on 64-bit builds the 32-bit one as well, so that
+// the tests and the fuzzer run the walk brisvol.exe ships.
+template class BasicRowEmitter<std::uintptr_t>;
+#if UINTPTR_MAX > UINT32_MAX
+template class BasicRowEmitter<std::uint32_t>;
+#endif
 
 namespace {
 
-// The number of bytes set in the byte masks summed in `counts` (each byte a
-// count of at most 255).
+// The sum of the 16 byte counts in `counts` (each at most 255): the sum of
+// absolute differences against zero adds each half's 8 bytes into its
+// 64-bit lane, one instruction where popcount would need POPCNT, which the
+// i686 build's SSE2 does not have.
 std::uint64_t Total(__m128i counts) {
   const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
   return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
@@ -256,11 +327,14 @@ std::uint64_t CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n) {
   std::size_t i = 0;
   const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
-  while (i + 19 <= n) {
+  constexpr std::size_t kReach = 16 + 3;  // a round loads 16 bytes at i, i + 1, i + 2 and i + 3
+  constexpr int kRounds = 255;            // a byte counter holds 255 rounds
+  while (i + kReach <= n) {
     __m128i tabCounts = _mm_setzero_si128(), crLfCounts = tabCounts, adjacentCounts = tabCounts;
-    for (int round = 0; round < 255 && i + 19 <= n; ++round, i += 16) {
+    for (int round = 0; round < kRounds && i + kReach <= n; ++round, i += 16) {
       const __m128i here = _mm_and_si128(_mm_cmpeq_epi8(load(i), cr), _mm_cmpeq_epi8(load(i + 1), lf));
       const __m128i twoOn = _mm_and_si128(_mm_cmpeq_epi8(load(i + 2), cr), _mm_cmpeq_epi8(load(i + 3), lf));
+      // A compare's match is 0xFF, -1: subtracting it adds one to the count.
       tabCounts = _mm_sub_epi8(tabCounts, _mm_cmpeq_epi8(load(i), tab));
       crLfCounts = _mm_sub_epi8(crLfCounts, here);
       adjacentCounts = _mm_sub_epi8(adjacentCounts, _mm_and_si128(here, twoOn));
@@ -276,24 +350,14 @@ std::uint64_t CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n) {
   }
   const std::uint64_t emptyRows = (n == 0) + crLfAt(0) + (n >= 2 && crLfAt(n - 2)) + adjacent;
   const std::uint64_t rows = crLfs + 1 - emptyRows;
-  return (n - 2 * crLfs) + 8 * tabs + 24 * rows;
+  // Each TAB gives way to a separator, each CR LF to a row's end, and each
+  // row shown has a start and an end.
+  constexpr std::uint64_t kPerTab = kCellSeparator.size - 1;
+  constexpr std::uint64_t kPerRow = kRowStart.size + kRowEnd.size;
+  return (n - kCrLf * crLfs) + kPerTab * tabs + kPerRow * rows;
 }
 
 }  // namespace
-
-std::uint64_t RowEmitter::CountRest(std::string_view rest) {
-  Counter counter;
-  const auto* begin = reinterpret_cast<const std::uint8_t*>(rest.data());
-  Run(begin, begin + rest.size(), counter);
-  Close(counter);
-  return counter.size;
-}
-
-std::uint64_t RowEmitter::CountWhole(std::string_view cells) const {
-  if (rangeCount_ == 0)
-    return CountWithoutLeadBytes(reinterpret_cast<const std::uint8_t*>(cells.data()), cells.size());
-  return RowEmitter(lead_).CountRest(cells);
-}
 
 char* ExpandLoneLf(std::string_view piece, bool& afterCr, char* out) {
   const char* p = piece.data();

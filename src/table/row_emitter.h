@@ -18,16 +18,20 @@ namespace brisvol {
 // character and so cell content. The pieces may be cut anywhere, also inside
 // a CR LF or a character: the emitter carries what the next piece needs (a
 // CR at a piece's end, whether a row is open, the lead-byte run's parity).
-class RowEmitter {
+//
+// It scans the text in blocks of one bit of `Mask` per byte (RowEmitter
+// below chooses the width); both widths write the same bytes.
+template <class Mask>
+class BasicRowEmitter {
  public:
   // Every value in `lead` must be 0x80 or more, as in every double-byte code
   // page, so that TAB, CR and LF are never lead bytes: throws
   // std::invalid_argument otherwise.
-  explicit RowEmitter(const LeadBytes& lead);
+  explicit BasicRowEmitter(const LeadBytes& lead);
 
   // The room from `out` on that Convert needs for a piece of `size` bytes,
   // and Finish for size 0: what they write plus up to 16 bytes they may store
-  // past it.
+  // past it (row_emitter.cpp holds these numbers to the markup).
   static constexpr std::size_t Room(std::size_t size) { return 12 * size + 64; }
 
   // Writes the rows of the next piece of text from `out` on; returns the end
@@ -48,25 +52,40 @@ class RowEmitter {
     std::uint8_t first;
     std::uint8_t span;  // last - first
   };
+  // What a scan of a piece leaves to the piece's end.
+  struct Scanned {
+    const std::uint8_t* from;  // the content not yet written
+    bool crAtEnd;              // the piece ends in a CR that may begin a CR LF
+  };
   template <class Out>
   void Run(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
   template <bool kLeads, class Out>
-  void Scan(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
+  Scanned Scan(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
   template <class Out>
   void OpenRow(Out& out);
   template <class Out>
   void Close(Out& out);
 
+  // The lead bytes, as a set and as ranges of values.
   LeadBytes lead_;
-  std::array<Range, 64> ranges_{};  // the lead bytes as ranges of values
+  std::array<Range, 64> ranges_{};
   unsigned rangeCount_ = 0;
 
-  const std::uint8_t* from_ = nullptr;  // content not yet written, in the current piece
-  bool rowOpen_ = false;                // "<tr>\r\n<td>" written, row not yet ended
-  bool crPending_ = false;              // the last piece ended in a CR that may begin a CR LF
-  bool crAtEnd_ = false;                // the current piece ends in such a CR
-  bool oddLeads_ = false;               // an odd run of lead bytes ends where the scan stands
+  // What one piece leaves to the next.
+  bool rowOpen_ = false;    // "<tr>\r\n<td>" written, row not yet ended
+  bool crPending_ = false;  // the last piece ended in a CR that may begin a CR LF
+  bool oddLeads_ = false;   // the last piece ended in an odd run of lead bytes
 };
+
+// The block width of the program: one machine word of marks, so that the
+// scan's masks fit in single registers, 64 bytes on 64-bit systems and 32 on
+// 32-bit Windows. 64-bit builds have both, for the tests.
+using RowEmitter = BasicRowEmitter<std::uintptr_t>;
+
+extern template class BasicRowEmitter<std::uintptr_t>;
+#if UINTPTR_MAX > UINT32_MAX
+extern template class BasicRowEmitter<std::uint32_t>;
+#endif
 
 // Text from Linux programs ends rows in LF alone: writes `piece` to `out`
 // with each LF that does not follow a CR read as CR LF (a lone CR stays as

@@ -27,8 +27,8 @@ constexpr char kSheetRows[] =
     "<tr>\r\n<td>Ada</td><td>London</td><td>98</td>\r\n</tr>\r\n"
     "<tr>\r\n<td>Grace</td><td></td><td>100</td>\r\n</tr>\r\n</table>";
 
-// The clipboard text expected, as ClipboardText gives it.
-std::optional<std::string> Text(const std::string& text) { return text; }
+// The clipboard holding `text`, as ClipboardText gives it.
+std::optional<std::string> Holding(const std::string& text) { return text; }
 
 std::string SheetTable(const std::string& attributes) {
   return "<table " + attributes + ">\r\n" + kSheetRows;
@@ -43,19 +43,6 @@ std::string WithoutWineDebuggerNote(const std::string& error) {
 
 class WindowsRun : public WineTest {
  protected:
-  // Runs brisvol.exe, which must end on its own, silently.
-  std::optional<int> RunBrisvol(const std::string& exe, const std::vector<std::string>& arguments,
-                                const std::string& locale = kWestern) {
-    Ran ran = WineTest::RunBrisvol(exe, arguments, locale, 60s);
-    EXPECT_EQ(ran.output, "");
-    EXPECT_EQ(ran.error, "");
-    return ran.exitCode;
-  }
-
-  Reported RunToReport(const std::string& exe, const std::string& locale) {
-    return WineTest::RunToReport(exe, locale, 60s);
-  }
-
   std::unique_ptr<Process> StartHolder(const std::vector<std::string>& arguments) {
     Streams streams;
     streams.pipeInput = true;
@@ -102,28 +89,26 @@ class Holder {
 TEST_F(WindowsRun, TableReplacesTheCellsAsTheOnlyTextAndOutlivesTheRun) {
   // A brisvol.ini in the current directory is not the one beside the exe.
   WriteFileBytes(Dir() / "brisvol.ini", "border=9");
-  std::string exe = PlaceExe(Dir() / "app");
+  PlaceExe(Dir() / "app");
   PutOnClipboard(kSheet);
 
-  EXPECT_EQ(RunBrisvol(exe, {}), 0);
+  EXPECT_EQ(RunSilently(), 0);
 
-  EXPECT_EQ(ClipboardText(), Text(SheetTable("")));
+  EXPECT_EQ(ClipboardText(), Holding(SheetTable("")));
   // CF_TEXT, and what Wine makes of it: CF_OEMTEXT, CF_LOCALE, CF_UNICODETEXT.
   EXPECT_EQ(ClipboardFormats(), (std::vector<unsigned>{1, 7, 13, 16}));
 }
 
 TEST_F(WindowsRun, AttributeFileBesideTheExeGivesTheStartTag) {
-  std::string exe = PlaceExe(Dir());
   WriteFileBytes(Dir() / "brisvol.ini", "border=1 \r\nwidth=\"50%\"\n");
   PutOnClipboard(kSheet);
 
-  EXPECT_EQ(RunBrisvol(exe, {}), 0);
+  EXPECT_EQ(RunSilently(), 0);
 
-  EXPECT_EQ(ClipboardText(), Text(SheetTable("border=1 width=\"50%\"")));
+  EXPECT_EQ(ClipboardText(), Holding(SheetTable("border=1 width=\"50%\"")));
 }
 
 TEST_F(WindowsRun, AttributeFileIsReadWhateverItsTimeStamp) {
-  std::string exe = PlaceExe(Dir());
   PutOnClipboard(kSheet);
   // The Unix epoch, a time before 1980 as archives leave it, and one after 2107.
   for (std::time_t stamp : {std::time_t{0}, std::time_t{7258118400}}) {
@@ -131,55 +116,51 @@ TEST_F(WindowsRun, AttributeFileIsReadWhateverItsTimeStamp) {
     const struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (Dir() / "brisvol.ini").c_str(), times, 0), 0);
 
-    EXPECT_EQ(RunBrisvol(exe, {}), 0) << stamp;
+    EXPECT_EQ(RunSilently(), 0) << stamp;
 
-    EXPECT_EQ(ClipboardText(), Text(SheetTable("border=1"))) << stamp;
+    EXPECT_EQ(ClipboardText(), Holding(SheetTable("border=1"))) << stamp;
     PutOnClipboard(kSheet);
   }
 }
 
 TEST_F(WindowsRun, ArgumentsAreIgnored) {
-  std::string exe = PlaceExe(Dir());
   WriteFileBytes(Dir() / "brisvol.ini", "border=1");
   WriteFileBytes(Dir() / "other.ini", "border=2");
   PutOnClipboard(kSheet);
 
-  EXPECT_EQ(RunBrisvol(exe, {"/?", "--help", "other.ini", "-attributes=other.ini"}), 0);
+  EXPECT_EQ(RunSilently({"/?", "--help", "other.ini", "-attributes=other.ini"}), 0);
 
-  EXPECT_EQ(ClipboardText(), Text(SheetTable("border=1")));
+  EXPECT_EQ(ClipboardText(), Holding(SheetTable("border=1")));
 }
 
 TEST_F(WindowsRun, OnlyABitmapGivesAnEmptyTableAndTheBitmapIsGone) {
-  std::string exe = PlaceExe(Dir());
   ASSERT_EQ(Helper({"set-bitmap"}).exitCode, 0);
   std::vector<unsigned> before = ClipboardFormats();
   ASSERT_TRUE(std::find(before.begin(), before.end(), 2u) != before.end());  // CF_BITMAP
   ASSERT_EQ(ClipboardText(), std::nullopt);
 
-  EXPECT_EQ(RunBrisvol(exe, {}), 0);
+  EXPECT_EQ(RunSilently(), 0);
 
-  EXPECT_EQ(ClipboardText(), Text("<table >\r\n</table>"));
+  EXPECT_EQ(ClipboardText(), Holding("<table >\r\n</table>"));
   EXPECT_EQ(ClipboardFormats(), (std::vector<unsigned>{1, 7, 13, 16}));
 }
 
 TEST_F(WindowsRun, CfTextIsReadUpToItsFirstNul) {
-  std::string exe = PlaceExe(Dir());
   PutOnClipboard(std::string("a\tb\r\n\0c\td\r\n", 11));
 
-  EXPECT_EQ(RunBrisvol(exe, {}), 0);
+  EXPECT_EQ(RunSilently(), 0);
 
-  EXPECT_EQ(ClipboardText(), Text("<table >\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n</table>"));
+  EXPECT_EQ(ClipboardText(), Holding("<table >\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n</table>"));
 }
 
 TEST_F(WindowsRun, AttributeFileOf2GiBEndsInTheOutOfMemoryReport) {
-  std::string exe = PlaceExe(Dir());
   WriteFileBytes(Dir() / "brisvol.ini", "border=1");
   fs::resize_file(Dir() / "brisvol.ini", std::uintmax_t{1} << 31);  // sparse
   PutOnClipboard(kSheet);
 
-  ExpectReport(RunToReport(exe, kWestern),
+  ExpectReport(RunToReport(kWestern),
                ExpectedReport("EOutOfMemory", brisvol::Text::kOutOfMemory));
-  EXPECT_EQ(ClipboardText(), Text(kSheet));
+  EXPECT_EQ(ClipboardText(), Holding(kSheet));
 }
 
 // The lead bytes come from the locale Wine gives the process: under code
@@ -199,13 +180,12 @@ class Locales : public WindowsRun, public ::testing::WithParamInterface<LocaleCa
 TEST_P(Locales, LeadBytesFollowTheLocaleOfTheProcess) {
   const LocaleCase& c = GetParam();
   ASSERT_EQ(Helper({"locale"}, c.locale).output, std::string(c.codePageAndLocale) + "\n");
-  std::string exe = PlaceExe(Dir());
   WriteFileBytes(Dir() / "brisvol.ini", "id=\x81\r\nx");
   PutOnClipboard("\x81\tB\r\n");
 
-  EXPECT_EQ(RunBrisvol(exe, {}, c.locale), 0);
+  EXPECT_EQ(RunSilently({}, c.locale), 0);
 
-  EXPECT_EQ(ClipboardText(), Text(c.table));
+  EXPECT_EQ(ClipboardText(), Holding(c.table));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -220,19 +200,17 @@ INSTANTIATE_TEST_SUITE_P(
 class ClipboardHeld : public WindowsRun, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ClipboardHeld, AtTheReadIsReportedAndChangesNothing) {
-  std::string exe = PlaceExe(Dir());
   PutOnClipboard(kSheet);
   Reported report;
   {
     Holder holder(StartHolder({"hold-clipboard"}), "held");
-    report = RunToReport(exe, GetParam());
+    report = RunToReport(GetParam());
   }
   ExpectReport(report, ExpectedReport("Exception", brisvol::Text::kClipboardOpen));
-  EXPECT_EQ(ClipboardText(), Text(kSheet));
+  EXPECT_EQ(ClipboardText(), Holding(kSheet));
 }
 
 TEST_P(ClipboardHeld, AtTheWriteIsReportedAndKeepsTheCells) {
-  std::string exe = PlaceExe(Dir());
   // Cells enough that building the table takes longer than the holder needs
   // to take the clipboard once brisvol has read it.
   std::string cells;
@@ -243,11 +221,11 @@ TEST_P(ClipboardHeld, AtTheWriteIsReportedAndKeepsTheCells) {
   {
     // Takes the clipboard as soon as brisvol's window has had it open once.
     Holder holder(StartHolder({"hold-after-read", "BrisvolApplication"}), "armed");
-    report = RunToReport(exe, GetParam());
+    report = RunToReport(GetParam());
     EXPECT_EQ(holder.Next(), "held") << "the holder never took the clipboard after the read";
   }
   ExpectReport(report, ExpectedReport("Exception", brisvol::Text::kClipboardOpen));
-  EXPECT_EQ(ClipboardText(), Text(cells));
+  EXPECT_EQ(ClipboardText(), Holding(cells));
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, ClipboardHeld, ::testing::Values(kJapanese, kWestern),
@@ -290,24 +268,24 @@ TEST_P(Places, AttributeFileBesideTheExeIsFound) {
   WriteFileBytes(directory / "brisvol.ini", "border=1");
   PutOnClipboard("x");
 
-  EXPECT_EQ(RunBrisvol(exe, {}, GetParam().locale), 0);
+  EXPECT_EQ(RunSilently({}, GetParam().locale), 0);
 
-  EXPECT_EQ(ClipboardText(), Text("<table border=1>\r\n<tr>\r\n<td>x</td>\r\n</tr>\r\n</table>"));
+  EXPECT_EQ(ClipboardText(), Holding("<table border=1>\r\n<tr>\r\n<td>x</td>\r\n</tr>\r\n</table>"));
 }
 
 TEST_P(Places, AttributeFileHeldOpenForWritingIsReportedWithItsPath) {
   fs::path directory = ExeDirectory();
-  std::string exe = PlaceExe(directory);
+  PlaceExe(directory);
   WriteFileBytes(directory / "brisvol.ini", "border=1");
   std::string ini = session->WindowsPath(directory / "brisvol.ini");
   PutOnClipboard("x");
   Reported report;
   {
     Holder holder(StartHolder({"hold-file", ini}), "held");
-    report = RunToReport(exe, GetParam().locale);
+    report = RunToReport(GetParam().locale);
   }
   ExpectReport(report, ExpectedReport("EFOpenError", brisvol::Text::kFileOpen, ini));
-  EXPECT_EQ(ClipboardText(), Text("x"));
+  EXPECT_EQ(ClipboardText(), Holding("x"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -54,7 +54,7 @@ class NewerClipboard : public WineTest {
  protected:
   void SetUp() override {
     WineTest::SetUp();
-    if (!IsSkipped() && !HasFatalFailure()) exe_ = PlaceExe(Dir() / "app");
+    if (!IsSkipped() && !HasFatalFailure()) PlaceExe(Dir() / "app");
   }
 
   // A helper that keeps running, talking through its stdin and stdout.
@@ -74,7 +74,6 @@ class NewerClipboard : public WineTest {
     return WindowsPath(Dir() / name);
   }
 
-  std::string exe_;
 };
 
 // A source that changes the clipboard right after brisvol's read, at once
@@ -104,7 +103,7 @@ TEST_P(ChangedAfterTheRead, KeepsTheNewerTextAndEndsInTheReport) {
     ASSERT_EQ(source->ReadLine(30s), "armed");
   }
 
-  Reported reported = RunToReport(exe_, c.locale, 120s);
+  Reported reported = RunToReport(c.locale, 120s);
 
   if (c.delayed) {
     EXPECT_EQ(source->ReadLine(30s), "rendered");
@@ -193,7 +192,7 @@ TEST_P(RealSource, ConvertsWithoutTheReport) {
       break;
   }
 
-  Reported reported = RunToReport(exe_, kWestern, 60s);
+  Reported reported = RunToReport(kWestern, 60s);
 
   EXPECT_EQ(reported.exitCode, 0);
   EXPECT_EQ(TextsOf(reported.boxes), std::vector<std::string>{});
@@ -287,7 +286,7 @@ TEST_P(Churning, FortyRunsWriteOnlyTablesOfTheTextRightBefore) {
   for (int wave = 0; wave < kRuns / kAtOnce; ++wave) {
     std::vector<std::unique_ptr<Process>> runs;
     for (int run = 0; run < kAtOnce; ++run)
-      runs.push_back(StartBrisvol(exe_, {}, run % 2 ? kJapanese : kWestern,
+      runs.push_back(StartBrisvol(run % 2 ? kJapanese : kWestern,
                                   "run" + std::to_string(wave * kAtOnce + run)));
     for (auto& run : runs) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

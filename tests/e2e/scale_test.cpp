@@ -47,13 +47,15 @@ std::string Difference(const std::string& expected, const std::string& actual) {
          actual.substr(offset, 40) + "\"";
 }
 
+// The texts of the boxes a run showed.
+std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
+  std::vector<std::string> texts;
+  for (const Box& box : boxes) texts.push_back(box.text);
+  return texts;
+}
+
 class ScaleRun : public WineTest {
  protected:
-  void SetUp() override {
-    WineTest::SetUp();
-    if (!IsSkipped() && !HasFatalFailure()) exe_ = PlaceExe(Dir());
-  }
-
   // brisvol-pipe from file to file, with the lead bytes of `codePage` (0: none).
   void Pipe(const fs::path& input, const fs::path& output, int codePage) {
     Streams streams;
@@ -71,34 +73,6 @@ class ScaleRun : public WineTest {
     Pipe(Dir() / "pipe.in", Dir() / "pipe.out", codePage);
     return ReadFileBytes(Dir() / "pipe.out");
   }
-
-  std::unique_ptr<Process> StartBrisvol(const std::string& locale, const std::string& tag) {
-    return WineTest::StartBrisvol(exe_, {}, locale, tag);
-  }
-
-  std::optional<int> RunBrisvol(const std::string& locale, std::chrono::seconds limit = 120s) {
-    return WineTest::RunBrisvol(exe_, {}, locale, limit).exitCode;
-  }
-
-  // The texts of the boxes a run showed.
-  struct Texts {
-    std::optional<int> exitCode;
-    std::vector<std::string> boxes;
-  };
-
-  Texts RunToReport(const std::string& locale, std::chrono::seconds limit) {
-    Reported reported = WineTest::RunToReport(exe_, locale, limit);
-    return {reported.exitCode, TextsOf(reported.boxes)};
-  }
-
-  static std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
-    std::vector<std::string> texts;
-    for (const Box& box : boxes) texts.push_back(box.text);
-    return texts;
-  }
-
- private:
-  std::string exe_;
 };
 
 // 3,800,000 rows of the sheet: 256 MiB and more of cells, some 630 MB of table.
@@ -114,7 +88,7 @@ TEST_F(ScaleRun, ClipboardOf256MiBConvertsExactly) {
   fs::remove(table);
   PutFileOnClipboard(cells);
 
-  EXPECT_EQ(RunBrisvol(kWestern, 240s), 0);
+  EXPECT_EQ(RunBrisvol({}, kWestern, 240s).exitCode, 0);
 
   EXPECT_EQ(ClipboardDigest(), expected);
 }
@@ -137,10 +111,10 @@ TEST_P(TooLarge, EndsInTheOutOfMemoryReportAndKeepsTheCells) {
   PutFileOnClipboard(cells);
   fs::remove(cells);
 
-  Texts reported = RunToReport(kWestern, 240s);
+  Reported reported = RunToReport(kWestern, 240s);
 
   EXPECT_EQ(reported.exitCode, 1);
-  EXPECT_EQ(reported.boxes,
+  EXPECT_EQ(TextsOf(reported.boxes),
             std::vector<std::string>{ExpectedReport("EOutOfMemory", brisvol::Text::kOutOfMemory)});
   EXPECT_EQ(ClipboardDigest(), before);
 }
@@ -201,7 +175,7 @@ TEST_P(Hostile, TextConvertsAsBrisvolPipeConvertsIt) {
   WriteFileBytes(Dir() / "cells", cells);
   PutFileOnClipboard(Dir() / "cells");
 
-  EXPECT_EQ(RunBrisvol(locale), 0);
+  EXPECT_EQ(RunBrisvol({}, locale).exitCode, 0);
 
   EXPECT_EQ(Difference(expected, ClipboardText().value_or("")), "");
 }

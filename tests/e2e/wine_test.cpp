@@ -1,14 +1,11 @@
 #include "wine_test.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <regex>
 #include <sstream>
+
+#include "shared_session.h"
 
 namespace e2e {
 namespace {
@@ -16,111 +13,27 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The text with its first "%s" (or "%p") replaced.
-std::string Filled(std::string text, std::string_view mark, std::string_view by) {
-  std::size_t at = text.find(mark);
-  if (at != std::string::npos) text.replace(at, mark.size(), by);
-  return text;
+// The address in a report's text, which the tests cannot know beforehand:
+// 8 hex digits between the format's texts around its "%p" (up to the "%s"
+// before it and the end of the line after it).
+std::regex AddressPattern() {
+  const std::string_view format = brisvol::Utf8TextOf(brisvol::Text::kReportFormat);
+  const std::size_t address = format.find("%p");
+  const std::size_t before = format.rfind("%s", address) + 2;
+  auto literal = [](std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+      if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
+      escaped += c;
+    }
+    return escaped;
+  };
+  return std::regex(literal(format.substr(before, address - before)) + "([0-9A-F]{8})" +
+                    literal(format.substr(address + 2)));
 }
-
-// The address in a report's text, which the tests cannot know beforehand.
-const std::regex kAddress("の ([0-9A-F]{8}) で");
-
-// One session for all the ctest tests of a program (CMakeLists.txt): the
-// fixture's setup runs `--serve-session FILE`, which starts a keeper of a
-// session in the background and returns once it runs; the keeper writes the
-// session's scratch directory, display and its own pid to FILE. Each test
-// then runs with BRISVOL_WINE_SESSION=FILE and attaches to it. The fixture's
-// cleanup runs `--end-session FILE`; the keeper also ends the session when
-// ctest itself has gone.
-constexpr char kServe[] = "--serve-session";
-constexpr char kKeep[] = "--keep-session";
-constexpr char kEnd[] = "--end-session";
-
-volatile std::sig_atomic_t endRequested = 0;
-
-struct SharedSession {
-  fs::path scratch;
-  std::string display;
-  pid_t keeper = -1;
-};
-
-std::optional<SharedSession> ReadSharedSession(const fs::path& file) {
-  std::istringstream lines(ReadFileBytes(file));
-  SharedSession shared;
-  std::string scratch;
-  if (!(std::getline(lines, scratch) && std::getline(lines, shared.display) &&
-        lines >> shared.keeper && shared.keeper > 0))
-    return std::nullopt;
-  shared.scratch = scratch;
-  return shared;
-}
-
-int KeepSession(const std::string& program, const fs::path& file, pid_t owner) {
-  std::signal(SIGTERM, [](int) { endRequested = 1; });
-  std::unique_ptr<WineSession> session = StartWineSession(program);
-  if (!session) return 1;
-  const fs::path written = file.string() + ".new";
-  WriteFileBytes(written, session->Scratch().string() + "\n" + session->Display() + "\n" +
-                              std::to_string(getpid()) + "\n");
-  fs::rename(written, file);
-  while (endRequested == 0 && !Gone(owner)) usleep(200000);
-  fs::remove(file);
-  return 0;
-}
-
-int ServeSession(const fs::path& file) {
-  fs::remove(file);
-  const fs::path log = file.string() + ".log";
-  Streams streams;
-  streams.error = log;
-  streams.detached = true;
-  Process keeper({fs::read_symlink("/proc/self/exe").string(), kKeep, file.string(),
-                  std::to_string(getppid())},
-                 EnvironmentWith({}, {}), "/", streams);
-  const auto deadline = std::chrono::steady_clock::now() + 300s;
-  while (!fs::exists(file) && !keeper.Ended() && std::chrono::steady_clock::now() < deadline)
-    usleep(100000);
-  if (fs::exists(file)) {
-    keeper.Disown();
-    return 0;
-  }
-  std::fprintf(stderr, "%s", ReadFileBytes(log).c_str());
-  return 1;
-}
-
-int EndSession(const fs::path& file) {
-  std::optional<SharedSession> shared = ReadSharedSession(file);
-  if (!shared) return 0;  // none started
-  kill(shared->keeper, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + 90s;
-  while (!Gone(shared->keeper) && std::chrono::steady_clock::now() < deadline) usleep(100000);
-  return Gone(shared->keeper) ? 0 : 1;
-}
-
-// The session of this run: the shared one named by BRISVOL_WINE_SESSION,
-// else one of its own.
-std::unique_ptr<WineSession> SessionOfTheRun(const std::string& program) {
-  const char* file = std::getenv("BRISVOL_WINE_SESSION");
-  if (file == nullptr) return StartWineSession(program);
-  std::optional<SharedSession> shared = ReadSharedSession(file);
-  if (!shared) {
-    std::fprintf(stderr, "%s: no Wine session at %s: its start failed\n", program.c_str(), file);
-    return nullptr;
-  }
-  return std::make_unique<WineSession>(BRISVOL_WINDOWS_BUILD, shared->scratch, shared->display);
-}
+const std::regex kAddress = AddressPattern();
 
 }  // namespace
-
-std::string ExpectedReport(std::string_view className, brisvol::Text message,
-                           std::string_view detail) {
-  std::string head(brisvol::Utf8TextOf(brisvol::Text::kReportFormat));
-  head = Filled(Filled(Filled(head, "%s", className), "%s", "brisvol.exe"), "%p", "XXXXXXXX");
-  std::string body = Filled(std::string(brisvol::Utf8TextOf(message)), "%s", detail);
-  if (!body.ends_with('.')) body += '.';
-  return head + "\r\n" + body + "\r\n";
-}
 
 BoxWatcher::BoxWatcher(const WineSession& session, const fs::path& directory)
     : output_(directory / "boxes.out") {
@@ -148,7 +61,7 @@ std::vector<Box> BoxWatcher::Finish() {
     std::smatch address;
     if (std::regex_search(box.text, address, kAddress)) {
       box.address = static_cast<std::uint32_t>(std::stoul(address[1], nullptr, 16));
-      box.text.replace(address.position(1), 8, "XXXXXXXX");
+      box.text.replace(address.position(1), 8, brisvol::test::kMaskedAddress);
     }
     boxes.push_back(box);
   }
@@ -169,6 +82,7 @@ void WineTest::SetUp() {
   dir_ = session->DriveC() / "tests" / name;
   fs::remove_all(dir_);
   fs::create_directories(dir_);
+  PlaceExe(dir_);
 }
 
 void WineTest::TearDown() {
@@ -180,7 +94,8 @@ std::string WineTest::PlaceExe(const fs::path& directory) {
   fs::create_directories(directory);
   fs::copy_file(session->WindowsBuild() / "brisvol.exe", directory / "brisvol.exe",
                 fs::copy_options::overwrite_existing);
-  return session->WindowsPath(directory / "brisvol.exe");
+  exe_ = session->WindowsPath(directory / "brisvol.exe");
+  return exe_;
 }
 
 Ran WineTest::Helper(const std::vector<std::string>& arguments, const std::string& locale,
@@ -226,25 +141,30 @@ std::vector<unsigned> WineTest::ClipboardFormats() {
   return formats;
 }
 
-std::unique_ptr<Process> WineTest::StartBrisvol(const std::string& exe,
-                                                const std::vector<std::string>& arguments,
-                                                const std::string& locale,
-                                                const std::string& tag) {
+std::unique_ptr<Process> WineTest::StartBrisvol(const std::string& locale, const std::string& tag,
+                                                const std::vector<std::string>& arguments) {
   Streams streams;
   streams.output = dir_ / (tag + ".out");
   streams.error = dir_ / (tag + ".err");
-  return session->Start(exe, arguments, locale, dir_, streams);
+  return session->Start(exe_, arguments, locale, dir_, streams);
 }
 
-Ran WineTest::RunBrisvol(const std::string& exe, const std::vector<std::string>& arguments,
-                         const std::string& locale, std::chrono::seconds limit) {
-  return session->Run(exe, arguments, locale, dir_, "brisvol", limit);
+Ran WineTest::RunBrisvol(const std::vector<std::string>& arguments, const std::string& locale,
+                         std::chrono::seconds limit) {
+  return session->Run(exe_, arguments, locale, dir_, "brisvol", limit);
 }
 
-Reported WineTest::RunToReport(const std::string& exe, const std::string& locale,
-                               std::chrono::seconds limit) {
+std::optional<int> WineTest::RunSilently(const std::vector<std::string>& arguments,
+                                         const std::string& locale, std::chrono::seconds limit) {
+  Ran ran = RunBrisvol(arguments, locale, limit);
+  EXPECT_EQ(ran.output, "");
+  EXPECT_EQ(ran.error, "");
+  return ran.exitCode;
+}
+
+Reported WineTest::RunToReport(const std::string& locale, std::chrono::seconds limit) {
   BoxWatcher watcher(*session, dir_);
-  Ran ran = RunBrisvol(exe, {}, locale, limit);
+  Ran ran = RunBrisvol({}, locale, limit);
   Reported reported{ran.exitCode, watcher.Finish(), ran.output, ran.error};
   // The boxes as seen, for --gtest_output=xml.
   for (const Box& box : reported.boxes) RecordProperty("report_box", box.text);
@@ -254,19 +174,13 @@ Reported WineTest::RunToReport(const std::string& exe, const std::string& locale
 }  // namespace e2e
 
 // The main of both Wine test programs: one Wine session for the whole run,
-// or the shared session's start, keeper and end (above). Without wine the
-// tests skip; without anything else the session needs, the program fails at
-// once, naming it.
+// or the shared session's start, keeper and end (shared_session.h). Without
+// wine the tests skip; without anything else the session needs, the program
+// fails at once, naming it.
 int main(int argc, char** argv) {
   using namespace e2e;
   const std::string program = std::filesystem::path(argv[0]).filename().string();
-  const std::string mode = argc > 2 ? argv[1] : "";
-  if (mode == kServe || mode == kEnd || mode == kKeep) {
-    if (!WineInstalled()) return std::printf("%s skipped: wine is not installed\n", program.c_str()), 0;
-    if (mode == kServe) return ServeSession(argv[2]);
-    if (mode == kEnd) return EndSession(argv[2]);
-    return argc == 4 ? KeepSession(program, argv[2], std::stoi(argv[3])) : 2;
-  }
+  if (std::optional<int> exit = SharedSessionCommand(program, argc, argv)) return *exit;
   ::testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   if (!WineInstalled()) {

@@ -1,8 +1,9 @@
 // The fixture of the Wine test programs: each test gets a fresh directory
-// under the session's drive_c and the tools to put cells on Wine's
-// clipboard, run brisvol.exe, read its report boxes and the clipboard after.
-// One Wine session serves the whole program run; wine_test.cpp holds the
-// programs' main that makes it.
+// under the session's drive_c with brisvol.exe in it, and the tools to put
+// cells on Wine's clipboard, run brisvol.exe, read its report boxes and the
+// clipboard after. One Wine session serves the whole program run (shared
+// by its ctest tests: shared_session.h); wine_test.cpp holds the programs'
+// main that makes it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,16 +18,16 @@
 #include <vector>
 
 #include "process.h"
+#include "report_texts.h"
 #include "texts.h"
 #include "wine_session.h"
 
 namespace e2e {
 
-// A report box's text as brisvol.exe must show it: the failure's class and
-// the message of the program's texts (its "%s" filled in by `detail`), the
-// address as XXXXXXXX.
-std::string ExpectedReport(std::string_view className, brisvol::Text message,
-                           std::string_view detail = "");
+// A report box's text as brisvol.exe must show it (report_texts.h): the
+// failure's class and the message of the program's texts (its "%s" filled
+// in by a detail), the address as XXXXXXXX.
+using brisvol::test::ExpectedReport;
 
 // A message box a run showed, as the helper saw it before pressing OK.
 struct Box {
@@ -55,12 +56,19 @@ class BoxWatcher {
   std::unique_ptr<Process> process_;
 };
 
+// Each test gets a fresh directory with a copy of brisvol.exe in it (Exe),
+// and runs it one of three ways: RunBrisvol to its end, RunSilently to its
+// end expecting no output, RunToReport to its end with its report boxes;
+// each with arguments, a locale (kWestern unless told) and a time limit
+// (kRunLimit unless told).
 class WineTest : public ::testing::Test {
  public:
   // The session of the program run, set by main; null when wine is not
   // installed, with `missing` saying so.
   static const WineSession* session;
   static std::string missing;
+
+  static constexpr std::chrono::seconds kRunLimit{120};
 
  protected:
   void SetUp() override;
@@ -69,11 +77,15 @@ class WineTest : public ::testing::Test {
 
   const std::filesystem::path& Dir() const { return dir_; }
 
-  // A copy of brisvol.exe in `directory`; its Windows path.
+  // The Windows path of the brisvol.exe the runs start: Dir()'s, unless
+  // PlaceExe put one elsewhere.
+  const std::string& Exe() const { return exe_; }
+  // Puts a copy of brisvol.exe in `directory` for the runs that follow; its
+  // Windows path.
   std::string PlaceExe(const std::filesystem::path& directory);
 
   Ran Helper(const std::vector<std::string>& arguments, const std::string& locale = kWestern,
-             std::chrono::seconds limit = std::chrono::seconds(120));
+             std::chrono::seconds limit = kRunLimit);
   // A helper that keeps running; its stdin and stdout as `streams` say.
   std::unique_ptr<Process> StartHelper(const std::vector<std::string>& arguments,
                                        const Streams& streams);
@@ -86,17 +98,21 @@ class WineTest : public ::testing::Test {
   std::string ClipboardDigest();
   std::vector<unsigned> ClipboardFormats();
 
-  std::unique_ptr<Process> StartBrisvol(const std::string& exe,
-                                        const std::vector<std::string>& arguments,
-                                        const std::string& locale, const std::string& tag);
-  Ran RunBrisvol(const std::string& exe, const std::vector<std::string>& arguments,
-                 const std::string& locale, std::chrono::seconds limit);
+  // Starts brisvol.exe; its stdout and stderr go to files named after `tag`.
+  std::unique_ptr<Process> StartBrisvol(const std::string& locale, const std::string& tag,
+                                        const std::vector<std::string>& arguments = {});
+  // Runs brisvol.exe to its end.
+  Ran RunBrisvol(const std::vector<std::string>& arguments = {}, const std::string& locale = kWestern,
+                 std::chrono::seconds limit = kRunLimit);
+  // The same, expecting it to write nothing on stdout or stderr; its exit code.
+  std::optional<int> RunSilently(const std::vector<std::string>& arguments = {},
+                                 const std::string& locale = kWestern, std::chrono::seconds limit = kRunLimit);
   // Runs brisvol.exe to its end while a BoxWatcher presses OK on its boxes.
-  Reported RunToReport(const std::string& exe, const std::string& locale,
-                       std::chrono::seconds limit);
+  Reported RunToReport(const std::string& locale = kWestern, std::chrono::seconds limit = kRunLimit);
 
  private:
   std::filesystem::path dir_;
+  std::string exe_;
 };
 
 }  // namespace e2e

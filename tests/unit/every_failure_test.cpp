@@ -43,15 +43,9 @@ TEST(RunOutOfMemory, EveryAllocationFailingInTurnEndsInTheReport) {
   }
 }
 
-// The class and message a report may name, as its text shows them.
-const std::string kKnownFailures[] = {
-    ExpectedReport("EFOpenError", AttributeFileMessage(Text::kFileOpen)),
-    ExpectedReport("EReadError", AttributeFileMessage(Text::kFileRead)),
-    ExpectedReport("Exception", Utf8Text(Text::kClipboardOpen)),
-    ExpectedReport("Exception", Utf8Text(Text::kClipboardSet)),
-    ExpectedReport("Exception", Utf8Text(Text::kClipboardChanged)),
-    ExpectedReport("EOutOfMemory", Utf8Text(Text::kOutOfMemory)),
-};
+// The class and message a report may name, as its text shows them: every
+// failure a run may end in, a file named being the attribute file.
+const std::vector<std::string> kKnownFailures = KnownFailureReports(Utf8(kIni));
 
 bool IsKnownFailure(const std::string& report) {
   return std::any_of(std::begin(kKnownFailures), std::end(kKnownFailures),

@@ -7,12 +7,16 @@
 #include <stdexcept>
 #include <vector>
 
+#include "model/in_pieces.h"
 #include "model/literal_model.h"
 #include "table/replace_all.h"
 #include "table/row_emitter.h"
 
 namespace brisvol {
 namespace {
+
+using test::BuildInPieces;
+using test::kBlockSizes;
 
 const LeadBytes kSingleByte;
 const LeadBytes kCp932 = *LeadBytes::OfKnownCodePage(932);
@@ -156,26 +160,6 @@ std::vector<LeadBytes> AllLeadSets() {
   return sets;
 }
 
-// The table written by the row emitter from pieces of `pieceSize` bytes, each
-// in memory of its own exact size, so that a read past a piece is caught
-// under the address sanitizer.
-std::string BuildInPieces(const std::string& attributes, const std::string& cells, const LeadBytes& lead,
-                          std::size_t pieceSize) {
-  RowEmitter rows(lead);
-  std::string table = std::string(kTableStart) + attributes + std::string(kTagEnd);
-  std::vector<char> out;
-  for (std::size_t at = 0; at < cells.size(); at += pieceSize) {
-    const std::size_t size = std::min(pieceSize, cells.size() - at);
-    std::unique_ptr<char[]> piece(new char[size]);
-    std::copy_n(cells.data() + at, size, piece.get());
-    out.resize(RowEmitter::Room(size));
-    table.append(out.data(), rows.Convert({piece.get(), size}, out.data()));
-  }
-  out.resize(RowEmitter::Room(0));
-  table.append(out.data(), rows.Finish(out.data()));
-  return table + std::string(kTableEnd);
-}
-
 TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
   const std::vector<LeadBytes> leadSets = AllLeadSets();
   std::mt19937 random(20261218);
@@ -190,18 +174,29 @@ TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
         << "round " << round << ", cells " << testing::PrintToString(cells) << ", attributes "
         << testing::PrintToString(attributes);
     ASSERT_EQ(HtmlTableSize(attributes, cells, lead), expected.size()) << "round " << round;
-    ASSERT_EQ(RowEmitter(lead).CountRest(cells), RowEmitter(lead).CountWhole(cells)) << "round " << round;
+    // The emitter of each block width on the whole text, as BuildHtmlTable
+    // uses it, and its count.
+    for (unsigned block : kBlockSizes) {
+      ASSERT_EQ(BuildInPieces(attributes, cells, lead, cells.size() + 1, block), expected)
+          << "round " << round << ", blocks of " << block;
+      ASSERT_EQ(test::CountRest(cells, lead, block), RowEmitter(lead).CountWhole(cells))
+          << "round " << round << ", blocks of " << block;
+    }
   }
 }
 
 TEST(RowEmitter, EveryPieceSizeGivesTheDefinedTables) {
-  for (const TableCase& c : kCases) {
-    for (std::size_t piece = 1; piece <= c.cells.size(); ++piece)
-      EXPECT_EQ(BuildInPieces(c.attributes, c.cells, kCp932, piece), c.table) << c.name << ", pieces of " << piece;
-  }
-  for (const Cp932Case& c : kCp932Cases) {
-    for (std::size_t piece = 1; piece <= c.cells.size(); ++piece)
-      EXPECT_EQ(BuildInPieces("", c.cells, kCp932, piece), c.tableUnder932) << c.name << ", pieces of " << piece;
+  for (unsigned block : kBlockSizes) {
+    for (const TableCase& c : kCases) {
+      for (std::size_t piece = 1; piece <= c.cells.size(); ++piece)
+        EXPECT_EQ(BuildInPieces(c.attributes, c.cells, kCp932, piece, block), c.table)
+            << c.name << ", pieces of " << piece << ", blocks of " << block;
+    }
+    for (const Cp932Case& c : kCp932Cases) {
+      for (std::size_t piece = 1; piece <= c.cells.size(); ++piece)
+        EXPECT_EQ(BuildInPieces("", c.cells, kCp932, piece, block), c.tableUnder932)
+            << c.name << ", pieces of " << piece << ", blocks of " << block;
+    }
   }
 }
 
@@ -213,9 +208,12 @@ TEST(RowEmitter, EveryPieceSizeAgreesWithTheLiteralModelOnRandomTexts) {
     const LeadBytes& lead = leadSets[round % leadSets.size()];
     const std::string cells = RandomText(random, length(random));
     const std::string expected = model::BuildHtmlTable("b", cells, lead);
-    for (std::size_t piece = 1; piece <= cells.size() + 1; ++piece)
-      ASSERT_EQ(BuildInPieces("b", cells, lead, piece), expected)
-          << "round " << round << ", pieces of " << piece << ", cells " << testing::PrintToString(cells);
+    for (unsigned block : kBlockSizes) {
+      for (std::size_t piece = 1; piece <= cells.size() + 1; ++piece)
+        ASSERT_EQ(BuildInPieces("b", cells, lead, piece, block), expected)
+            << "round " << round << ", pieces of " << piece << ", blocks of " << block << ", cells "
+            << testing::PrintToString(cells);
+    }
   }
 }
 
@@ -234,8 +232,12 @@ TEST(RowEmitter, LongRunsAcrossBlocksAndPieces) {
       for (const LeadBytes& lead : leadSets) {
         const std::string expected = model::BuildHtmlTable("", cells, lead);
         ASSERT_EQ(BuildHtmlTable("", cells, lead), expected) << run << " " << testing::PrintToString(stop);
-        for (std::size_t piece : {1, 7, 16, 17, 31})
-          ASSERT_EQ(BuildInPieces("", cells, lead, piece), expected) << run << ", pieces of " << piece;
+        for (unsigned block : kBlockSizes) {
+          for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{17},
+                                    std::size_t{31}, std::size_t{33}, std::size_t{65}, cells.size()})
+            ASSERT_EQ(BuildInPieces("", cells, lead, piece, block), expected)
+                << run << ", pieces of " << piece << ", blocks of " << block;
+        }
       }
     }
   }
@@ -273,8 +275,12 @@ TEST(BuildHtmlTable, EveryByteValueAgreesWithTheLiteralModel) {
   std::string all;
   for (int value = 0; value < 256; ++value) all += static_cast<char>(value);
   for (const std::string& cells : {all, all + all, std::string(all.rbegin(), all.rend())}) {
-    for (const LeadBytes& lead : AllLeadSets())
-      EXPECT_EQ(BuildHtmlTable("", cells, lead), model::BuildHtmlTable("", cells, lead));
+    for (const LeadBytes& lead : AllLeadSets()) {
+      const std::string expected = model::BuildHtmlTable("", cells, lead);
+      EXPECT_EQ(BuildHtmlTable("", cells, lead), expected);
+      for (unsigned block : kBlockSizes)
+        EXPECT_EQ(BuildInPieces("", cells, lead, cells.size(), block), expected) << "blocks of " << block;
+    }
   }
 }
 

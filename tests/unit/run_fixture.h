@@ -50,22 +50,15 @@ inline std::string AttributeFileMessage(Text id) {
   return Filled<char>(Utf8TextOf(id), {Utf8(kIni)});
 }
 
-// The text of the report box for a failure of `className` with `message`,
-// its address shown as "XXXXXXXX".
-inline std::string ExpectedReport(std::string_view className, std::string_view message) {
-  return Filled<char>(Utf8TextOf(Text::kReportFormat), {className, "brisvol.exe", "XXXXXXXX"}) +
-         "\r\n" + std::string(message) + ".\r\n";
-}
-
-// `shown` (UTF-8) with its 8 address digits as "XXXXXXXX" where `expected`
-// has them, when it has that shape; otherwise as it is.
+// `shown` (UTF-8) with its 8 address digits as kMaskedAddress where
+// `expected` has that, when it has that shape; otherwise as it is.
 inline std::string Masked(std::string shown, const std::string& expected) {
-  const std::size_t at = expected.find("XXXXXXXX");
+  const std::size_t at = expected.find(kMaskedAddress);
   if (at == std::string::npos || shown.size() != expected.size()) return shown;
   const bool hex = std::all_of(shown.begin() + at, shown.begin() + at + 8, [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
   });
-  if (hex) shown.replace(at, 8, "XXXXXXXX");
+  if (hex) shown.replace(at, 8, kMaskedAddress);
   return shown;
 }
 

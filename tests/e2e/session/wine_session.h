@@ -2,7 +2,7 @@
 // in: an Xvfb display, a fresh WINEPREFIX in a scratch directory under
 // $TMPDIR, a persistent wineserver and one window kept up, made once per
 // program run (under ctest, once for all the tests of a program: see
-// wine_test.cpp).
+// shared_session.h).
 //
 // The kept window matters: Wine's desktop process ends a few seconds after
 // the last window has gone, and when the next program starts it again, its
