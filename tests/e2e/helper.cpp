@@ -304,12 +304,18 @@ HGLOBAL ReadIntoBlock(HANDLE file) {
   return nullptr;
 }
 
-int SetText(const wchar_t* path) {
+// The file's bytes and a NUL in a new block; nullptr when it cannot be read.
+HGLOBAL FileBlock(const wchar_t* path) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return kFailed;
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
   HGLOBAL block = ReadIntoBlock(file);
   CloseHandle(file);
+  return block;
+}
+
+int SetText(const wchar_t* path) {
+  HGLOBAL block = FileBlock(path);
   if (block == nullptr) return kFailed;
   OwnerWindow owner;
   return HandOverText(owner.Handle(), block);
@@ -413,15 +419,6 @@ int Sequence() {
   return 0;
 }
 
-// The file's bytes and a NUL in a new block; nullptr when it cannot be read.
-HGLOBAL FileBlock(const wchar_t* path) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  HGLOBAL block = ReadIntoBlock(file);
-  CloseHandle(file);
-  return block;
-}
 
 // A text block as the only content, in `format`, on a clipboard open in the
 // caller's name; frees the block when the handover fails.

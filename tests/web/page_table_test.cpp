@@ -19,6 +19,14 @@ std::uint64_t Occurrences(const std::string& text, const std::string& what) {
   return count;
 }
 
+// The table is `expected`, and its rows and cells are counted as its <tr>
+// and <td>.
+void ExpectTable(const PageTable& table, const std::string& expected, const std::string& cells) {
+  EXPECT_EQ(table.text, expected) << testing::PrintToString(cells);
+  EXPECT_EQ(table.rows, Occurrences(expected, "<tr>")) << testing::PrintToString(cells);
+  EXPECT_EQ(table.cells, Occurrences(expected, "<td>")) << testing::PrintToString(cells);
+}
+
 // Cell texts without markup, so that the table's <tr> and <td> are its rows and cells.
 const char* const kTexts[] = {"", "\r\n", "\r\n\r\n", "a", "a\tb\r\nc\td", "a\tb\r\nc\td\r\n\r\n",
                               "\r\na", "a\r\n\r\nb", "a\r\n\t\r\nb", "\t", "\t\t\r\n\t\r\n", " \r\n",
@@ -29,9 +37,7 @@ TEST(PageTable, CrLfRowsAreBrisvolExeTablesAndCountedAsSuch) {
   for (std::string cells : kTexts) {
     PageTable table = MakePageTable("border=1", cells, Rows::kCrLf);
     const std::string expected = model::BuildHtmlTable("border=1", cells, kUtf8);
-    EXPECT_EQ(table.text, expected) << testing::PrintToString(cells);
-    EXPECT_EQ(table.rows, Occurrences(expected, "<tr>")) << testing::PrintToString(cells);
-    EXPECT_EQ(table.cells, Occurrences(expected, "<td>")) << testing::PrintToString(cells);
+    ExpectTable(table, expected, cells);
   }
 }
 
@@ -41,9 +47,7 @@ TEST(PageTable, PastedTextWithoutCrEndsRowsInLfAndWithOneCrInCrLf) {
     const std::string rows = noCr ? model::ReplaceAll(cells, "\n", "\r\n", kUtf8) : cells;
     PageTable table = MakePageTable("", cells, Rows::kPasted);
     const std::string expected = model::BuildHtmlTable("", rows, kUtf8);
-    EXPECT_EQ(table.text, expected) << testing::PrintToString(cells);
-    EXPECT_EQ(table.rows, Occurrences(expected, "<tr>")) << testing::PrintToString(cells);
-    EXPECT_EQ(table.cells, Occurrences(expected, "<td>")) << testing::PrintToString(cells);
+    ExpectTable(table, expected, cells);
   }
 }
 
