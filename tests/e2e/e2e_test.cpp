@@ -44,11 +44,7 @@ std::string WithoutWineDebuggerNote(const std::string& error) {
 class WindowsRun : public WineTest {
  protected:
   std::unique_ptr<Process> StartHolder(const std::vector<std::string>& arguments) {
-    Streams streams;
-    streams.pipeInput = true;
-    streams.pipeOutput = true;
-    streams.error = Dir() / "holder.err";
-    return StartHelper(arguments, streams);
+    return StartTalkingHelper(arguments, "holder.err");
   }
 
   // The report as brisvol must show it, alone and silently: the stop-icon

@@ -44,12 +44,6 @@ std::string LargeCells() {
   return cells;
 }
 
-std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
-  std::vector<std::string> texts;
-  for (const Box& box : boxes) texts.push_back(box.text);
-  return texts;
-}
-
 class NewerClipboard : public WineTest {
  protected:
   void SetUp() override {
@@ -59,11 +53,7 @@ class NewerClipboard : public WineTest {
 
   // A helper that keeps running, talking through its stdin and stdout.
   std::unique_ptr<Process> StartSource(const std::vector<std::string>& arguments) {
-    Streams streams;
-    streams.pipeInput = true;
-    streams.pipeOutput = true;
-    streams.error = Dir() / "source.err";
-    return StartHelper(arguments, streams);
+    return StartTalkingHelper(arguments, "source.err");
   }
 
   std::string WindowsPath(const fs::path& path) const { return session->WindowsPath(path); }

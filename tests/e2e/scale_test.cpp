@@ -47,13 +47,6 @@ std::string Difference(const std::string& expected, const std::string& actual) {
          actual.substr(offset, 40) + "\"";
 }
 
-// The texts of the boxes a run showed.
-std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
-  std::vector<std::string> texts;
-  for (const Box& box : boxes) texts.push_back(box.text);
-  return texts;
-}
-
 class ScaleRun : public WineTest {
  protected:
   // brisvol-pipe from file to file, with the lead bytes of `codePage` (0: none).

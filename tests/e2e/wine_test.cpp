@@ -108,6 +108,15 @@ std::unique_ptr<Process> WineTest::StartHelper(const std::vector<std::string>& a
   return session->Start(session->HelperProgram(), arguments, kWestern, dir_, streams);
 }
 
+std::unique_ptr<Process> WineTest::StartTalkingHelper(const std::vector<std::string>& arguments,
+                                                      const std::string& errorFile) {
+  Streams streams;
+  streams.pipeInput = true;
+  streams.pipeOutput = true;
+  streams.error = dir_ / errorFile;
+  return StartHelper(arguments, streams);
+}
+
 void WineTest::PutOnClipboard(const std::string& bytes) {
   WriteFileBytes(dir_ / "clipboard.in", bytes);
   PutFileOnClipboard(dir_ / "clipboard.in");

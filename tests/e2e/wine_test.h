@@ -61,6 +61,13 @@ class BoxWatcher {
 // end expecting no output, RunToReport to its end with its report boxes;
 // each with arguments, a locale (kWestern unless told) and a time limit
 // (kRunLimit unless told).
+// The texts of the boxes a run showed.
+inline std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
+  std::vector<std::string> texts;
+  for (const Box& box : boxes) texts.push_back(box.text);
+  return texts;
+}
+
 class WineTest : public ::testing::Test {
  public:
   // The session of the program run, set by main; null when wine is not
@@ -89,6 +96,10 @@ class WineTest : public ::testing::Test {
   // A helper that keeps running; its stdin and stdout as `streams` say.
   std::unique_ptr<Process> StartHelper(const std::vector<std::string>& arguments,
                                        const Streams& streams);
+  // A helper that keeps running, talking through its stdin and stdout; its
+  // stderr in Dir() / `errorFile`.
+  std::unique_ptr<Process> StartTalkingHelper(const std::vector<std::string>& arguments,
+                                              const std::string& errorFile);
 
   void PutOnClipboard(const std::string& bytes);
   void PutFileOnClipboard(const std::filesystem::path& path);
