@@ -134,7 +134,11 @@ void BasicRowEmitter<Mask>::Run(const std::uint8_t* begin, const std::uint8_t* e
 // in bit masks, walks the marked stops, and writes the content before each
 // TAB or CR LF that ends a cell or row, and the markup in its place. The
 // state lives in locals while it runs, where the stores of the output cannot
-// touch it.
+// touch it. One mask marks the stops, TABs and CRs alike, and the byte at a
+// stop tells which: the i686 build has six registers for the walk, and a mask
+// of TABs kept beside the stops left one of them (the stops or the output
+// cursor, as the compiler happened to choose) on the stack, a tenth and more
+// of the time of its rows.
 template <class Mask>
 template <bool kLeads, class Out>
 auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink) -> Scanned {
@@ -146,14 +150,14 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
   bool crAtEnd = false;
 
   // Inlined, so that the state stays in registers on 32-bit systems too.
-  auto walk = [&](const std::uint8_t* block, unsigned length, Mask tabs, Mask crs,
+  auto walk = [&](const std::uint8_t* block, unsigned length, Mask stops,
                   Mask leads) __attribute__((always_inline)) {
     // stops & (stops - 1) clears the lowest stop; countr_zero finds the next.
-    for (Mask stops = tabs | crs; stops != 0; stops &= stops - 1) {
+    for (; stops != 0; stops &= stops - 1) {
       const unsigned k = static_cast<unsigned>(std::countr_zero(stops));
       if (kLeads && OddRunBefore(k, leads, oddLeads)) continue;  // a second byte: content
       const std::uint8_t* at = block + k;
-      if ((tabs >> k) & 1) {
+      if (*at == '\t') {  // a load from the block just marked, instead of a register
         if (!rowOpen) out.Put(kRowStart);
         rowOpen = true;
         out.Copy(from, at - from, end);
@@ -196,29 +200,28 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
     }
     return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(in)));
   };
-  auto marks = [](__m128i v, __m128i byte) {
-    return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, byte))));
+  auto stopMarks = [&](__m128i v) {
+    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr));
+    return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(stop)));
   };
   for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
-    Mask tabs = 0, crs = 0, leads = 0;
+    Mask stops = 0, leads = 0;
     for (unsigned part = 0; part < kBlock; part += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + part));
-      tabs |= marks(v, tab) << part;
-      crs |= marks(v, cr) << part;
+      stops |= stopMarks(v) << part;
       if (kLeads) leads |= leadMask(v) << part;
     }
-    if ((tabs | crs) != 0) walk(p, kBlock, tabs, crs, leads);
+    if (stops != 0) walk(p, kBlock, stops, leads);
     else if (kLeads) oddLeads = OddRunBefore(kBlock, leads, oddLeads);
   }
   if (p < end) {  // the last, shorter block, marked a byte at a time
-    Mask tabs = 0, crs = 0, leads = 0;
+    Mask stops = 0, leads = 0;
     const auto length = static_cast<unsigned>(end - p);
     for (unsigned i = 0; i < length; ++i) {
-      tabs |= Mask{p[i] == '\t'} << i;
-      crs |= Mask{p[i] == '\r'} << i;
+      stops |= Mask{p[i] == '\t' || p[i] == '\r'} << i;
       leads |= Mask{lead_.Contains(p[i])} << i;
     }
-    walk(p, length, tabs, crs, leads);
+    walk(p, length, stops, leads);
   }
   sink = out;
   rowOpen_ = rowOpen;
