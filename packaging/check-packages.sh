@@ -91,10 +91,12 @@ for doc in copyright changelog.gz; do
 done
 gzip -dc "$scratch/deb/usr/share/doc/brisvol-pipe/changelog.gz" | grep -q "^brisvol-pipe ($version) " ||
   fail "the .deb's changelog has no entry for $version"
+# lintian's note that it runs as root is no finding.
+status=0
 lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" >"$scratch/lintian" 2>&1 ||
-  fail "lintian on $deb: $(grep -v '^running with root' "$scratch/lintian")"
-[ -z "$(grep -v '^running with root' "$scratch/lintian")" ] ||
-  fail "lintian on $deb: $(cat "$scratch/lintian")"
+  status=$?
+findings=$(grep -v '^running with root' "$scratch/lintian" || true)
+[ "$status" = 0 ] && [ -z "$findings" ] || fail "lintian on $deb: $findings"
 bash --norc -c "source '$scratch/deb/usr/share/bash-completion/completions/brisvol-pipe' && complete -p brisvol-pipe" \
   >/dev/null 2>&1 || fail "the .deb: no bash completion for brisvol-pipe"
 echo "check-packages: $deb unpacks to brisvol-pipe, its man page, license and changelog; lintian --pedantic reports nothing"

@@ -37,10 +37,10 @@ constexpr std::size_t kCrLf = 2;  // the bytes of the CR LF a row's end stands f
 // start of the row it ends. Beyond that, once a piece: the start of the row
 // it leaves open, the CR the last piece left, the rest of a row's end for an
 // LF at its start, and the last store's bytes past the end. Finish writes a
-// row's start, that CR and a row's end, and the same store.
+// row's start, that CR and a row's end, and the same store: more than a
+// piece's once-over part, so Room(0) is held to Finish's.
 constexpr std::size_t kRoomPerByte = std::max(kCellSeparator.size, (kRowStart.size + kRowEnd.size + kCrLf - 1) / kCrLf);
 static_assert(RowEmitter::Room(1) - RowEmitter::Room(0) >= kRoomPerByte);
-static_assert(RowEmitter::Room(0) >= kRowStart.size + kCr.size + (kRowEnd.size - kRoomPerByte) + kStore);
 static_assert(RowEmitter::Room(0) >= kRowStart.size + kCr.size + kRowEnd.size + kStore);
 
 // Writes the rows into memory with room to spare (Room): every store is

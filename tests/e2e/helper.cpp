@@ -148,14 +148,21 @@ class Clipboard {
   bool open_ = false;
 };
 
-// Puts a filled CF_TEXT block on the clipboard as its only content; frees it
-// when that fails.
-int HandOverText(HWND owner, HGLOBAL block) {
+// A text block as the only content, in `format`, on a clipboard open in the
+// caller's name; frees the block when the handover fails.
+bool Replace(UINT format, HGLOBAL block) {
+  EmptyClipboard();
+  if (SetClipboardData(format, block) != nullptr) return true;
+  GlobalFree(block);
+  return false;
+}
+
+// Puts a filled text block on the clipboard as its only content, in
+// `format`; frees it when that fails.
+int HandOverText(HWND owner, HGLOBAL block, UINT format = CF_TEXT) {
   Clipboard clipboard(owner);
   if (!clipboard.Open()) return GlobalFree(block), kFailed;
-  EmptyClipboard();
-  if (SetClipboardData(CF_TEXT, block) == nullptr) return GlobalFree(block), kFailed;
-  return 0;
+  return Replace(format, block) ? 0 : kFailed;
 }
 
 // Gives `use` the clipboard's CF_TEXT up to its NUL.
@@ -193,9 +200,7 @@ int GetText() {
 int DigestText() {
   OwnerWindow owner;
   return WithClipboardText(owner.Handle(), [](std::string_view text) {
-    e2e::Digest digest;
-    digest.Add(text);
-    Put(digest.Text() + "\n");
+    Put(e2e::DigestOf(text) + "\n");
   });
 }
 
@@ -420,15 +425,6 @@ int Sequence() {
 }
 
 
-// A text block as the only content, in `format`, on a clipboard open in the
-// caller's name; frees the block when the handover fails.
-bool Replace(UINT format, HGLOBAL block) {
-  EmptyClipboard();
-  if (SetClipboardData(format, block) != nullptr) return true;
-  GlobalFree(block);
-  return false;
-}
-
 HGLOBAL TextBlock(std::string_view text) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
   char* data = block != nullptr ? static_cast<char*>(GlobalLock(block)) : nullptr;
@@ -452,9 +448,7 @@ int SetUnicode(const wchar_t* path) {
   if (wide == nullptr) return kFailed;
   GlobalUnlock(block);
   OwnerWindow owner;
-  Clipboard clipboard(owner.Handle());
-  if (!clipboard.Open()) return GlobalFree(block), kFailed;
-  return Replace(CF_UNICODETEXT, block) ? 0 : kFailed;
+  return HandOverText(owner.Handle(), block, CF_UNICODETEXT);
 }
 
 int SetAfterRead(const wchar_t* className, const wchar_t* path) {
@@ -553,9 +547,7 @@ void ChurnRead(Churning& churn) {
     }
   }
   if (churn.written == 0 || seen == churn.own) return;
-  e2e::Digest digest;
-  digest.Add(seen);
-  churn.log += "after " + std::to_string(churn.written) + " " + digest.Text() + "\n";
+  churn.log += "after " + std::to_string(churn.written) + " " + e2e::DigestOf(seen) + "\n";
 }
 
 void ChurnWrite(Churning& churn) {

@@ -46,11 +46,6 @@ std::string LargeCells() {
 
 class NewerClipboard : public WineTest {
  protected:
-  void SetUp() override {
-    WineTest::SetUp();
-    if (!IsSkipped() && !HasFatalFailure()) PlaceExe(Dir() / "app");
-  }
-
   // A helper that keeps running, talking through its stdin and stdout.
   std::unique_ptr<Process> StartSource(const std::vector<std::string>& arguments) {
     return StartTalkingHelper(arguments, "source.err");
@@ -225,12 +220,6 @@ std::vector<Found> ParseChurnLog(const std::string& log) {
     found.push_back(entry);
   }
   return found;
-}
-
-std::string DigestOf(std::string_view text) {
-  Digest digest;
-  digest.Add(text);
-  return digest.Text();
 }
 
 // How many times over the found text is the table of `cells` (a run's

@@ -17,12 +17,6 @@ using namespace std::chrono_literals;
 using pipe_cases::Row;
 using pipe_cases::Table;
 
-struct Result {
-  std::optional<int> exitCode;
-  std::string out;
-  std::string err;
-};
-
 // Standard error is in text mode on Windows: its CR LF line ends as LF.
 std::string WithLf(std::string text) {
   for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
@@ -49,18 +43,18 @@ class PipeWine : public testing::Test {
 
   // Runs `program` (brisvol-pipe.exe unless told) in `dir` with `input` on
   // its standard input.
-  Result Run(const std::vector<std::string>& arguments, const std::string& input,
+  e2e::Ran Run(const std::vector<std::string>& arguments, const std::string& input,
              const std::string& locale, const std::string& program = "") {
     e2e::WriteFileBytes(dir / "in", input);
     e2e::Streams streams;
     streams.input = dir / "in";
     streams.output = dir / "out";
     streams.error = dir / "err";
-    Result result;
+    e2e::Ran result;
     result.exitCode =
         session->Start(program.empty() ? Exe() : program, arguments, locale, dir, streams)->Wait(120s);
-    result.out = e2e::ReadFileBytes(dir / "out");
-    result.err = WithLf(e2e::ReadFileBytes(dir / "err"));
+    result.output = e2e::ReadFileBytes(dir / "out");
+    result.error = WithLf(e2e::ReadFileBytes(dir / "err"));
     return result;
   }
 };
@@ -69,13 +63,8 @@ TEST_F(PipeWine, SharedCasesUnderBothLocales) {
   for (const char* locale : {e2e::kWestern, e2e::kJapanese}) {
     for (const pipe_cases::PipeCase& c : pipe_cases::Cases()) {
       for (const auto& [name, bytes] : c.files) e2e::WriteFileBytes(dir / name, bytes);
-      Result r = Run(c.arguments, c.input, locale);
-      EXPECT_EQ(r.exitCode, c.exitCode) << c.name << " " << locale;
-      if (c.outStart)
-        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.name << " " << locale;
-      else
-        EXPECT_EQ(r.out, c.out) << c.name << " " << locale;
-      EXPECT_EQ(r.err, c.err) << c.name << " " << locale;
+      e2e::Ran r = Run(c.arguments, c.input, locale);
+      pipe_cases::ExpectCase(c, r.exitCode, r.output, r.error, std::string(c.name) + " " + locale);
       for (const auto& file : c.files) fs::remove(dir / file.first);
     }
   }
@@ -87,23 +76,23 @@ TEST_F(PipeWine, WithoutCodePageTheLocaleGivesTheLeadBytes) {
   e2e::WriteFileBytes(dir / "a.ini", "a\x81\r\nb");
   const std::vector<std::string> arguments = {"--attributes", "a.ini"};
   const std::string cells = "A\x82\tB\r\n\x81\r\nC";
-  Result japanese = Run(arguments, cells, e2e::kJapanese);
+  e2e::Ran japanese = Run(arguments, cells, e2e::kJapanese);
   EXPECT_EQ(japanese.exitCode, 0);
-  EXPECT_EQ(japanese.out, Table(Row("<td>A\x82\tB</td>") + Row("<td>\x81\r\nC</td>"), "a\x81\rb"));
-  Result western = Run(arguments, cells, e2e::kWestern);
+  EXPECT_EQ(japanese.output, Table(Row("<td>A\x82\tB</td>") + Row("<td>\x81\r\nC</td>"), "a\x81\rb"));
+  e2e::Ran western = Run(arguments, cells, e2e::kWestern);
   EXPECT_EQ(western.exitCode, 0);
-  EXPECT_EQ(western.out,
+  EXPECT_EQ(western.output,
             Table(Row("<td>A\x82</td><td>B</td>") + Row("<td>\x81</td>") + Row("<td>C</td>"), "a\x81" "b"));
   // --codepage 0 is a single-byte code page under any locale.
-  EXPECT_EQ(Run({"--codepage", "0"}, cells, e2e::kJapanese).out,
+  EXPECT_EQ(Run({"--codepage", "0"}, cells, e2e::kJapanese).output,
             Table(Row("<td>A\x82</td><td>B</td>") + Row("<td>\x81</td>") + Row("<td>C</td>")));
 }
 
 TEST_F(PipeWine, WindowsPathAsFile) {
   e2e::WriteFileBytes(dir / "cells.txt", "a\tb\r\n");
-  Result r = Run({session->WindowsPath(dir / "cells.txt")}, "", e2e::kWestern);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, Table(Row("<td>a</td><td>b</td>")));
+  e2e::Ran r = Run({session->WindowsPath(dir / "cells.txt")}, "", e2e::kWestern);
+  EXPECT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(r.output, Table(Row("<td>a</td><td>b</td>")));
 }
 
 // cmd /c "type cells.txt | brisvol-pipe.exe": every byte through the pipe,
@@ -115,15 +104,15 @@ TEST_F(PipeWine, PipeFromType) {
   const std::string cells = "Name\tCity\r\n\x93\x8c\x8b\x9e\t\x95\x5c\r\n\r\nx\ty\n";
   e2e::WriteFileBytes(dir / "cells.txt", cells);
   for (const char* locale : {e2e::kJapanese, e2e::kWestern}) {
-    Result r = Run({"/c", "type cells.txt | " + Exe() + " --codepage 932"}, "", locale, "cmd");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, Table(Row("<td>Name</td><td>City</td>") +
+    e2e::Ran r = Run({"/c", "type cells.txt | " + Exe() + " --codepage 932"}, "", locale, "cmd");
+    EXPECT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_EQ(r.output, Table(Row("<td>Name</td><td>City</td>") +
                            Row("<td>\x93\x8c\x8b\x9e</td><td>\x95\x5c</td>") + Row("<td>x</td><td>y\n</td>")))
         << locale;
   }
-  Result bad = Run({"/c", "type cells.txt | " + Exe() + " --bogus"}, "", e2e::kWestern, "cmd");
+  e2e::Ran bad = Run({"/c", "type cells.txt | " + Exe() + " --bogus"}, "", e2e::kWestern, "cmd");
   EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_EQ(bad.err, pipe_cases::UsageError("unknown option: --bogus"));
+  EXPECT_EQ(bad.error, pipe_cases::UsageError("unknown option: --bogus"));
 }
 
 }  // namespace

@@ -56,11 +56,6 @@ class BoxWatcher {
   std::unique_ptr<Process> process_;
 };
 
-// Each test gets a fresh directory with a copy of brisvol.exe in it (Exe),
-// and runs it one of three ways: RunBrisvol to its end, RunSilently to its
-// end expecting no output, RunToReport to its end with its report boxes;
-// each with arguments, a locale (kWestern unless told) and a time limit
-// (kRunLimit unless told).
 // The texts of the boxes a run showed.
 inline std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
   std::vector<std::string> texts;
@@ -68,6 +63,11 @@ inline std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
   return texts;
 }
 
+// Each test gets a fresh directory with a copy of brisvol.exe in it, and
+// runs it one of three ways: RunBrisvol to its end, RunSilently to its end
+// expecting no output, RunToReport to its end with its report boxes; each
+// with arguments, a locale (kWestern unless told) and a time limit
+// (kRunLimit unless told).
 class WineTest : public ::testing::Test {
  public:
   // The session of the program run, set by main; null when wine is not
@@ -84,11 +84,8 @@ class WineTest : public ::testing::Test {
 
   const std::filesystem::path& Dir() const { return dir_; }
 
-  // The Windows path of the brisvol.exe the runs start: Dir()'s, unless
-  // PlaceExe put one elsewhere.
-  const std::string& Exe() const { return exe_; }
-  // Puts a copy of brisvol.exe in `directory` for the runs that follow; its
-  // Windows path.
+  // Puts a copy of brisvol.exe in `directory` for the runs that follow (they
+  // start Dir()'s otherwise); its Windows path.
   std::string PlaceExe(const std::filesystem::path& directory);
 
   Ran Helper(const std::vector<std::string>& arguments, const std::string& locale = kWestern,

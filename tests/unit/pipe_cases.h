@@ -4,6 +4,9 @@
 // (tests/e2e/pipe_wine_test.cpp) run this one table.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +23,15 @@ struct PipeCase {
   bool outStart = false;
   std::vector<std::pair<std::string, std::string>> files = {};  // name, bytes
 };
+
+// Checks a run of `c` that ended with `exitCode`, `out` and `err`; `where`
+// names the run in a failure.
+inline void ExpectCase(const PipeCase& c, std::optional<int> exitCode, const std::string& out,
+                       const std::string& err, const std::string& where) {
+  EXPECT_EQ(exitCode, c.exitCode) << where;
+  EXPECT_EQ(c.outStart ? out.substr(0, c.out.size()) : out, c.out) << where;
+  EXPECT_EQ(err, c.err) << where;
+}
 
 inline std::string Table(const std::string& rows, const std::string& attributes = "") {
   return "<table " + attributes + ">\r\n" + rows + "</table>";

@@ -88,12 +88,7 @@ TEST_F(PipeTest, SharedCases) {
   for (const pipe_cases::PipeCase& c : pipe_cases::Cases()) {
     for (const auto& [name, bytes] : c.files) Write(name, bytes);
     Result r = RunWords(c.arguments, c.input);
-    EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
-    if (c.outStart)
-      EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.name;
-    else
-      EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
+    pipe_cases::ExpectCase(c, r.exitCode, r.out, r.err, c.name);
     for (const auto& file : c.files) std::filesystem::remove(dir / file.first);
   }
 }

@@ -32,6 +32,12 @@ class Digest {
   std::uint64_t length_ = 0;
 };
 
+inline std::string DigestOf(std::string_view bytes) {
+  Digest digest;
+  digest.Add(bytes);
+  return digest.Text();
+}
+
 inline std::string DigestOfFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   std::vector<char> chunk(1 << 20);
