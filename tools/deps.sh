@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake make g++ libgtest-dev
   g++-mingw-w64-i686-posix mingw-w64-tools
-  wine wine32:i386 wine64 xvfb
+  wine wine32:i386 wine64 xvfb xauth
   locales clang libclang-rt-14-dev time
   librsvg2-bin icoutils dpkg-dev file man-db
   xclip xsel mawk python3
@@ -35,13 +35,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   tools/quiet.sh "$log" "deps: reading the package lists" "${apt[@]}" update
   # What apt-get would do, for an honest line: how many packages, how big.
-  plan=$(LC_ALL=C "${apt[@]}" install --assume-no "${missing[@]}" 2>&1 || true)
+  plan=$(LC_ALL=C "${apt[@]}" install --assume-no --no-install-recommends "${missing[@]}" 2>&1 || true)
   count=$(sed -n 's/^\([0-9]*\) upgraded, \([0-9]*\) newly installed.*/\2/p' <<<"$plan")
   size=$(sed -n 's/^Need to get \([^ ]* [kMG]*B\).*/\1/p' <<<"$plan")
   disk=$(sed -n 's/^After this operation, \([^ ]* [kMG]*B\).*/\1/p' <<<"$plan")
   tools/quiet.sh -a "$log" \
     "deps: installing ${count:-${#missing[@]}} packages${size:+ ($size to download, $disk on disk)}" \
-    "${apt[@]}" install -y "${missing[@]}"
+    "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
 
 # The locales the Wine tests run under, listed in /etc/locale.gen so that
