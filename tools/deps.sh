@@ -9,6 +9,10 @@ packages=(
   cmake make g++ libgtest-dev
   g++-mingw-w64-i686-posix mingw-w64-tools
   wine wine32:i386 wine64 xvfb xauth
+  # Wine's X11 driver loads these itself; without XFixes its clipboard bridge
+  # polls the X11 selection and counts each poll as a clipboard change.
+  libxfixes3:i386 libxrender1:i386 libxcursor1:i386 libxi6:i386 libxrandr2:i386
+  libxinerama1:i386 libxcomposite1:i386 libxxf86vm1:i386
   locales clang libclang-rt-14-dev time
   librsvg2-bin icoutils dpkg-dev file man-db
   xclip xsel mawk python3
