@@ -128,9 +128,15 @@ TEST_F(PipeTest, LfOptionReadsLoneLfAsCrLfAndKeepsLoneCr) {
 
 TEST_F(PipeTest, EveryReadSizeGivesTheSameTable) {
   std::string cells;
-  for (int row = 0; row < 300; ++row)
+  for (int row = 0; row < 300; ++row) {
+    // GCC 12 at -O2 warns that "r" + std::to_string(...) may copy overlapping
+    // bytes (its bug 105329, in the inlined string insert); nothing overlaps.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     cells += "r" + std::to_string(row) + "\t\x82\t\x81\x81\r\n" + (row % 7 == 0 ? "\r\n" : "") +
              std::string(row % 40, 'x') + "\r";
+#pragma GCC diagnostic pop
+  }
   const std::string whole = Run("--codepage 932", cells).out;
   ASSERT_GT(whole.size(), cells.size());
   for (int readSize = 1; readSize <= 40; ++readSize)
