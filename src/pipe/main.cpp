@@ -55,6 +55,8 @@ constexpr char kProgram[] = "brisvol-pipe";
 constexpr char kStandardInput[] = "standard input";
 constexpr char kStandardOutput[] = "standard output";
 constexpr char kTryHelp[] = "Try 'brisvol-pipe --help' for more information.\n";
+constexpr char kLfHint[] =
+    "brisvol-pipe: the rows end in LF alone, which stays inside the cells; --lf reads them as rows\n";
 
 #ifdef _WIN32
 #define BRISVOL_CODEPAGE_DEFAULT \
@@ -267,6 +269,27 @@ class Output {
   std::size_t used_ = 0;
 };
 
+// Finds, across reads, whether the input's first line break is an LF with no
+// CR before it: text from a Linux program, which --lf reads as rows.
+class FirstLineBreak {
+ public:
+  // True once: for the piece that holds the first LF, when no CR precedes it.
+  bool IsLoneLf(std::string_view piece) {
+    if (found_) return false;
+    const std::size_t lf = piece.find('\n');
+    if (lf == std::string_view::npos) {
+      if (!piece.empty()) afterCr_ = piece.back() == '\r';
+      return false;
+    }
+    found_ = true;
+    return !(lf > 0 ? piece[lf - 1] == '\r' : afterCr_);
+  }
+
+ private:
+  bool found_ = false;
+  bool afterCr_ = false;
+};
+
 // How much is read at a time: kReadSize, or for the tests the number in
 // BRISVOL_PIPE_READ_SIZE.
 std::size_t ReadSize() {
@@ -284,6 +307,7 @@ int Convert(int in, const std::string& inputName, const Options& options, const 
   Output out;
   RowEmitter rows(lead);
   bool afterCr = false;
+  FirstLineBreak lineBreak;
   bool ended = false;  // a NUL has come: the rest is read and left out
   bool readAny = false;
   bool written = out.Append(brisvol::kTableStart);
@@ -306,6 +330,8 @@ int Convert(int in, const std::string& inputName, const Options& options, const 
       text = text.substr(0, nul);
       ended = true;
     }
+    // A hint only: the output stays exact and the exit code its own.
+    if (!options.lf && lineBreak.IsLoneLf(text)) std::fputs(kLfHint, stderr);
     if (options.lf)
       text = {expanded.get(), static_cast<std::size_t>(
                                   brisvol::ExpandLoneLf(text, afterCr, expanded.get()) - expanded.get())};

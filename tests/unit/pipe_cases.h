@@ -38,6 +38,8 @@ inline std::string Table(const std::string& rows, const std::string& attributes 
 }
 inline std::string Row(const std::string& cells) { return "<tr>\r\n" + cells + "\r\n</tr>\r\n"; }
 
+inline const std::string kLfHint =
+    "brisvol-pipe: the rows end in LF alone, which stays inside the cells; --lf reads them as rows\n";
 inline const std::string kTryHelp = "Try 'brisvol-pipe --help' for more information.\n";
 inline std::string UsageError(const std::string& problem) {
   return "brisvol-pipe: " + problem + "\n" + kTryHelp;
@@ -73,7 +75,7 @@ inline std::vector<PipeCase> Cases() {
       {"LfReadsLoneLfAsCrLf", {"--lf"}, lfRows, 0,
        Table(Row("<td>a</td><td>b</td>") + Row("<td>c\rd</td>") + Row("<td>e</td>")), ""},
       {"WithoutLfAnLfIsContent", {}, lfRows, 0,
-       Table(Row("<td>a</td><td>b\nc\rd</td>") + Row("<td>e\n</td>")), ""},
+       Table(Row("<td>a</td><td>b\nc\rd</td>") + Row("<td>e\n</td>")), kLfHint},
       {"MissingFile", {"missing.txt"}, "x", 1, "",
        "brisvol-pipe: missing.txt: No such file or directory\n"},
       {"EmptyFileName", {""}, "x", 1, "", "brisvol-pipe: '': No such file or directory\n"},

@@ -126,6 +126,34 @@ TEST_F(PipeTest, LfOptionReadsLoneLfAsCrLfAndKeepsLoneCr) {
   }
 }
 
+// The hint for text whose rows end in LF alone: on standard error once, when
+// the first line break is an LF without CR, wherever the reads cut the text;
+// standard output and the exit code as without it.
+TEST_F(PipeTest, LfHintOnceWhenTheFirstLineBreakIsALoneLf) {
+  const struct {
+    std::string arguments, input;
+    bool hint;
+  } kCases[] = {
+      {"", "a\tb\nc\n", true},
+      {"", "\n", true},
+      {"", "a\rb\nc", true},          // a lone CR is no line break of a row
+      {"", "a\r\nb\nc", false},       // the first is CR LF
+      {"", "a\r\r\n", false},
+      {"", "a\tb", false},
+      {"", std::string("a\0\nb", 4), false},  // after the NUL nothing is converted
+      {"--lf", "a\nb\n", false},
+  };
+  for (const auto& c : kCases) {
+    for (int readSize : {1, 2, 64 * 1024}) {
+      Result r = Run(c.arguments, c.input, readSize);
+      const std::string where = c.arguments + " " + testing::PrintToString(c.input) + " " + std::to_string(readSize);
+      EXPECT_EQ(r.exitCode, 0) << where;
+      EXPECT_EQ(r.err, c.hint ? pipe_cases::kLfHint : "") << where;
+      EXPECT_EQ(r.out.find("rows"), std::string::npos) << where;
+    }
+  }
+}
+
 TEST_F(PipeTest, EveryReadSizeGivesTheSameTable) {
   std::string cells;
   for (int row = 0; row < 300; ++row) {
