@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -125,7 +126,12 @@ int IoError(const std::string& what, int error) {
   return kExitFailure;
 }
 
-int FileError(const char* name, int error) { return IoError(brisvol::QuotedName(name), error); }
+// The name of a file as a message shows it.
+std::string Quoted(std::string_view name) {
+  return brisvol::QuotedName(name, brisvol::NameText::kLocale);
+}
+
+int FileError(const char* name, int error) { return IoError(Quoted(name), error); }
 
 ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
   ssize_t got;
@@ -191,7 +197,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
         return UsageError(std::string("unknown option: -") + static_cast<char>(optopt));
     }
   }
-  if (argc - optind > 1) return UsageError("one FILE at most: " + brisvol::QuotedName(argv[optind + 1]));
+  if (argc - optind > 1) return UsageError("one FILE at most: " + Quoted(argv[optind + 1]));
   if (argc - optind == 1) options.input = argv[optind];
   return std::nullopt;
 }
@@ -380,13 +386,16 @@ int Run(int argc, char** argv) {
   const bool fromStdin = std::string_view(options.input) == "-";
   File in(fromStdin ? STDIN_FILENO : open(options.input, O_RDONLY | O_CLOEXEC | O_BINARY));
   if (in.fd < 0) return FileError(options.input, errno);
-  return Convert(in.fd, fromStdin ? kStandardInput : brisvol::QuotedName(options.input), options,
+  return Convert(in.fd, fromStdin ? kStandardInput : Quoted(options.input), options,
                  lead, attributes);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The character set of the names in messages is the user's (LC_CTYPE);
+  // the messages themselves stay in English.
+  std::setlocale(LC_CTYPE, "");
   // Every failure ends in a message and exit code 1, never in an abort.
   try {
     return Run(argc, argv);

@@ -325,8 +325,96 @@ TEST(QuotedName, QuotesAsTheGnuToolsDo) {
       {"\x1b[x", "''$'\\033''[x'"},
       {"\n'", "''$'\\n'\\'''"},
       {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\xE8\xA1\xA8.txt", "\xE8\xA1\xA8.txt"},                       // 表.txt
+      {"no\xC2\x9B" "31mred", "'no'$'\\302\\233''31mred'"},            // C1 CSI
+      {"\xC2\xA0x", "\xC2\xA0x"},                                      // no-break space
+      {"\xFF\xFE", "''$'\\377\\376'"},                                // no UTF-8
+      {"caf\xC3", "'caf'$'\\303'"},                                     // cut short
+      {"\xC0\x80", "''$'\\300\\200'"},                                // overlong
+      {"\xED\xA0\x80", "''$'\\355\\240\\200'"},                      // a surrogate
+      {"\xF4\x90\x80\x80", "''$'\\364\\220\\200\\200'"},            // past U+10FFFF
+      {"\xF0\x9F\x98\x80 x", "'\xF0\x9F\x98\x80 x'"},
   };
-  for (const auto& c : kCases) EXPECT_EQ(brisvol::QuotedName(c.name), c.quoted) << c.name;
+  for (const auto& c : kCases) EXPECT_EQ(brisvol::QuotedName(c.name, brisvol::NameText::kUtf8), c.quoted) << c.name;
+}
+
+// brisvol-pipe names a file in its messages as coreutils' cat names it, in
+// the same locale: a table of names (every byte alone and inside a word, and
+// names with characters the locale cannot show), run through both.
+TEST_F(PipeTest, NamesQuotedAsCatQuotesThem) {
+  std::vector<std::string> names = {
+      "", "cells.txt", "a b", "it's", "it's $x", "a\tb\nc", "\x1b[31mred", "\x7f",
+      "no\xC2\x9B" "31mred", "\xFF\xFE", "caf\xC3\xA9", "caf\xC3", "\xE8\xA1\xA8.txt",
+      "\xC2\xA0x", "a\xE2\x80\x8B" "b", "\xE2\x80\xA8", "\xC0\x80", "\xED\xA0\x80",
+      "\xF0\x9F\x98\x80 x", "a'\xC3\xA9 b", "\xC3\xA9's", "a'b\tc", "\x01'x", "'\xFF",
+      "it's\n", "x'\x01", "\x01'x\x02", "a'b\nc'\x01",
+  };
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string c(1, static_cast<char>(byte));
+    if (c != "-") names.push_back(c);  // - is standard input
+    names.push_back("a" + c + "b");
+  }
+  std::string list;
+  for (const std::string& name : names) list.append(name).append(1, '\0');
+  Write("names", list);
+
+  // The names our messages give, back through bash: the same bytes.
+  // "brisvol-pipe: NAME: REASON\n" gives NAME.
+  auto quotedIn = [](const std::string& message) {
+    const std::string prefix = "brisvol-pipe: ";
+    const std::size_t reason = message.rfind(": ");
+    if (!message.starts_with(prefix) || reason < prefix.size()) return message;
+    return message.substr(prefix.size(), reason - prefix.size());
+  };
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    // For each name, what cat says of it and what brisvol-pipe says, each
+    // ended by a NUL.
+    // (bash's read itself in C: in a UTF-8 locale it takes a NUL after a
+    // lead byte into the character.)
+    Write("said.sh", R"(cd "$1" && export LC_ALL=C && while IFS= read -r -d '' n; do
+  LC_ALL="$2" cat -- "$n" 2>&1 >/dev/null </dev/null; printf '\0'
+  LC_ALL="$2" "$3" -- "$n" 2>&1 >/dev/null </dev/null; printf '\0'
+done <names)");
+    Result r = Shell("bash " + ShellWord((dir / "said.sh").string()) + " " + ShellWord(dir.string()) + " " +
+                     locale + " " + BRISVOL_PIPE);
+    ASSERT_EQ(r.exitCode, 0);
+    std::vector<std::string> said;
+    for (std::size_t at = 0, end; (end = r.out.find('\0', at)) != std::string::npos; at = end + 1)
+      said.push_back(r.out.substr(at, end - at));
+    ASSERT_EQ(said.size(), 2 * names.size()) << locale;
+
+    std::string quoted;
+    for (std::size_t i = 0; i < names.size(); ++i) quoted.append(quotedIn(said[2 * i + 1])).append(1, '\0');
+    Write("quoted", quoted);
+    Write("unquote.sh", R"(cd "$1" && export LC_ALL=C && while IFS= read -r -d '' q; do
+  eval "w=$q"; printf '%s\0' "$w"
+done <quoted)");
+    const std::string unquoted = Shell("bash " + ShellWord((dir / "unquote.sh").string()) + " " +
+                                       ShellWord(dir.string())).out;
+    for (std::size_t i = 0, at = 0; i < names.size(); ++i, at += names[i - 1].size() + 1)
+      EXPECT_EQ(unquoted.compare(at, names[i].size() + 1, names[i] + '\0'), 0)
+          << locale << " " << testing::PrintToString(names[i]) << " said " << said[2 * i + 1];
+    EXPECT_EQ(unquoted.size(), list.size()) << locale;
+
+    int misquoted = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::string cat = said[2 * i];
+      if (cat.starts_with("cat: ")) cat.replace(0, 5, "brisvol-pipe: ");
+      // coreutils 9.1 (Debian 12) quotes a name that holds a ' and ends in
+      // bytes it cannot show in two passes, and its second keeps the open
+      // $' of the first: a needless '' after the opening quote, or a \001
+      // without its $'. Such names are held to bash alone (above).
+      const std::string ours = quotedIn(said[2 * i + 1]);
+      const std::size_t escape = ours.rfind("'$'");
+      if (cat != said[2 * i + 1] && names[i].find('\'') != std::string::npos &&
+          escape != std::string::npos && ours.find("''", escape + 3) == std::string::npos) {
+        ++misquoted;
+        continue;
+      }
+      EXPECT_EQ(said[2 * i + 1], cat) << locale << " " << testing::PrintToString(names[i]);
+    }
+    EXPECT_LE(misquoted, 4) << locale;  // the four such names above
+  }
 }
 
 // The bash completion offers the options, and for --codepage exactly the
