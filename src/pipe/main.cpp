@@ -34,7 +34,7 @@
 #include <windows.h>
 
 #include "run/locale.h"
-#include "win/win_system.h"
+#include "win/win_locale.h"
 #endif
 
 #ifndef O_CLOEXEC
@@ -359,8 +359,8 @@ int Convert(int in, const std::string& inputName, const Options& options, const 
 // as brisvol.exe takes them; elsewhere none.
 LeadBytes SystemLeadBytes() {
 #ifdef _WIN32
-  brisvol::WinSystem system(GetModuleHandleW(nullptr));
-  return brisvol::LeadBytesOfThreadLocale(system);
+  brisvol::WinLocale locale;
+  return brisvol::LeadBytesOfThreadLocale(locale);
 #else
   return {};
 #endif
