@@ -33,16 +33,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include "pipe/wtf8.h"
 #include "run/locale.h"
 #include "win/win_locale.h"
 #endif
 
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
 
 namespace {
 
@@ -114,21 +109,58 @@ struct Options {
 // The attribute text in blocks of about kAttributeBlock bytes.
 using Blocks = std::vector<std::string>;
 
+#ifdef _WIN32
+// The command line and file names come as UTF-16 and are held as WTF-8
+// (pipe/wtf8.h): every name reaches the file functions as it was given.
+int OpenForReading(const char* name) {
+  return _wopen(reinterpret_cast<const wchar_t*>(brisvol::Utf16OfWtf8(name).c_str()),
+                _O_RDONLY | _O_BINARY);
+}
+
+// A message, WTF-8, on standard error: to a console as UTF-16, which shows
+// every character; redirected in the ANSI code page, the one the table on
+// standard output is in, so that a reader of both takes both the same way.
+void Say(const std::string& message) {
+  const std::u16string text = brisvol::Utf16OfWtf8(message);
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode, written;
+  if (GetConsoleMode(error, &mode)) {
+    WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  const auto wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(std::max(size, 0)), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), bytes.data(), size, nullptr,
+                      nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+#else
+int OpenForReading(const char* name) { return open(name, O_RDONLY | O_CLOEXEC); }
+
+void Say(const std::string& message) { std::fwrite(message.data(), 1, message.size(), stderr); }
+#endif
+
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\n%s", kProgram, problem.c_str(), kTryHelp);
+  Say(std::string(kProgram) + ": " + problem + "\n" + kTryHelp);
   return kExitUsage;
 }
 
 // "brisvol-pipe: WHAT: REASON" for a stream or a file (its name quoted) that
 // failed; returns the exit code.
 int IoError(const std::string& what, int error) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, what.c_str(), std::strerror(error));
+  Say(std::string(kProgram) + ": " + what + ": " + std::strerror(error) + "\n");
   return kExitFailure;
 }
 
 // The name of a file as a message shows it.
 std::string Quoted(std::string_view name) {
+#ifdef _WIN32
+  return brisvol::QuotedName(name, brisvol::NameText::kUtf8);
+#else
   return brisvol::QuotedName(name, brisvol::NameText::kLocale);
+#endif
 }
 
 int FileError(const char* name, int error) { return IoError(Quoted(name), error); }
@@ -216,7 +248,7 @@ struct File {
 // The attribute file flattened as it is read, up to its first NUL; nothing,
 // with errno, when it cannot be opened, read or held.
 std::optional<Blocks> ReadAttributes(const char* name, const LeadBytes& lead) {
-  File file(open(name, O_RDONLY | O_CLOEXEC | O_BINARY));
+  File file(OpenForReading(name));
   if (file.fd < 0) return std::nullopt;
   try {
     Blocks blocks;
@@ -339,7 +371,7 @@ int Convert(int in, const std::string& inputName, const Options& options, const 
       ended = true;
     }
     // A hint only: the output stays exact and the exit code its own.
-    if (!options.lf && lineBreak.IsLoneLf(text)) std::fputs(kLfHint, stderr);
+    if (!options.lf && lineBreak.IsLoneLf(text)) Say(kLfHint);
     if (options.lf)
       text = {expanded.get(), static_cast<std::size_t>(
                                   brisvol::ExpandLoneLf(text, afterCr, expanded.get()) - expanded.get())};
@@ -384,25 +416,47 @@ int Run(int argc, char** argv) {
   }
 
   const bool fromStdin = std::string_view(options.input) == "-";
-  File in(fromStdin ? STDIN_FILENO : open(options.input, O_RDONLY | O_CLOEXEC | O_BINARY));
+  File in(fromStdin ? STDIN_FILENO : OpenForReading(options.input));
   if (in.fd < 0) return FileError(options.input, errno);
   return Convert(in.fd, fromStdin ? kStandardInput : Quoted(options.input), options,
                  lead, attributes);
 }
 
+// Every failure ends in a message and exit code 1, never in an abort.
+int RunToTheEnd(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    Say(std::string(kProgram) + ": " + std::strerror(ENOMEM) + "\n");
+  } catch (const std::exception& failure) {
+    Say(std::string(kProgram) + ": " + failure.what() + "\n");
+  }
+  return kExitFailure;
+}
+
 }  // namespace
 
+#ifdef _WIN32
+// The arguments as Windows gives them, in UTF-16, held as WTF-8.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  std::vector<char*> pointers;
+  try {
+    for (int i = 0; i < argc; ++i)
+      arguments.push_back(brisvol::Wtf8(reinterpret_cast<const char16_t*>(argv[i])));
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+  } catch (const std::bad_alloc&) {
+    Say(std::string(kProgram) + ": " + std::strerror(ENOMEM) + "\n");
+    return kExitFailure;
+  }
+  return RunToTheEnd(argc, pointers.data());
+}
+#else
 int main(int argc, char** argv) {
   // The character set of the names in messages is the user's (LC_CTYPE);
   // the messages themselves stay in English.
   std::setlocale(LC_CTYPE, "");
-  // Every failure ends in a message and exit code 1, never in an abort.
-  try {
-    return Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, std::strerror(ENOMEM));
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
-  }
-  return kExitFailure;
+  return RunToTheEnd(argc, argv);
 }
+#endif

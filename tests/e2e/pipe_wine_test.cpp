@@ -73,6 +73,46 @@ TEST_F(PipeWine, WindowsPathAsFile) {
   EXPECT_EQ(r.output, Table(Row("<td>a</td><td>b</td>")));
 }
 
+// Names outside the ANSI code page (表 under cp1252), as FILE, as the
+// attribute file and in the folder of a Windows path: the command line and
+// the files are taken in UTF-16.
+TEST_F(PipeWine, NamesOutsideTheAnsiCodePage) {
+  fs::create_directories(Dir() / "\xE8\xA1\xA8");  // 表
+  e2e::WriteFileBytes(Dir() / "\xE8\xA1\xA8.txt", "a\tb\r\n");
+  e2e::WriteFileBytes(Dir() / "\xE8\xA1\xA8" / "\xE8\xA1\xA8.ini", "border=1");
+  const std::string table = Table(Row("<td>a</td><td>b</td>"));
+  for (const char* locale : {e2e::kWestern, e2e::kJapanese}) {
+    e2e::Ran r = Run({"\xE8\xA1\xA8.txt"}, "", locale);
+    EXPECT_EQ(r.exitCode, 0) << locale << " " << r.error;
+    EXPECT_EQ(r.output, table) << locale;
+    r = Run({"--attributes", session->WindowsPath(Dir() / "\xE8\xA1\xA8" / "\xE8\xA1\xA8.ini"),
+             session->WindowsPath(Dir() / "\xE8\xA1\xA8.txt")},
+            "", locale);
+    EXPECT_EQ(r.exitCode, 0) << locale << " " << r.error;
+    EXPECT_EQ(r.output, Table(Row("<td>a</td><td>b</td>"), "border=1")) << locale;
+  }
+}
+
+// A name in a message, redirected: in the ANSI code page, the escapes of
+// characters that cannot be shown as cat writes them under UTF-8.
+TEST_F(PipeWine, NamesInMessagesInTheAnsiCodePage) {
+  const struct {
+    const char* locale;
+    std::string name, said;
+  } kCases[] = {
+      {e2e::kJapanese, "\xE8\xA1\xA8x.txt", "\x95\x5Cx.txt"},  // 表 in cp932
+      {e2e::kWestern, "caf\xC3\xA9.txt", "caf\xE9.txt"},          // é in cp1252
+      {e2e::kWestern, "a b\xC3\xA9", "'a b\xE9'"},
+      {e2e::kWestern, "no\xC2\x9B" "31mred", "'no'$'\\302\\233''31mred'"},  // C1 CSI
+  };
+  for (const auto& c : kCases) {
+    e2e::Ran r = Run({c.name}, "", c.locale);
+    EXPECT_EQ(r.exitCode, 1) << c.said;
+    EXPECT_EQ(r.output, "") << c.said;
+    EXPECT_EQ(r.error, "brisvol-pipe: " + c.said + ": No such file or directory\n") << c.locale;
+  }
+}
+
 // cmd /c "type cells.txt | brisvol-pipe.exe": every byte through the pipe,
 // and the exit code back through cmd.
 // Wine's type passes the file through Unicode in the locale's code page, so

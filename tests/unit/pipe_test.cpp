@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "pipe/quote.h"
+#include "pipe/wtf8.h"
 #include "pipe_cases.h"
 #include "table/lead_bytes.h"
 
@@ -415,6 +416,32 @@ done <quoted)");
     }
     EXPECT_LE(misquoted, 4) << locale;  // the four such names above
   }
+}
+
+// The names brisvol-pipe.exe is given in UTF-16 as bytes and back, unpaired
+// surrogates too; bytes that are no such text become U+FFFD.
+TEST(Wtf8, NamesComeBackAsTheyWere) {
+  const struct {
+    std::u16string utf16;
+    std::string wtf8;
+  } kCases[] = {
+      {u"", ""},
+      {u"cells.txt", "cells.txt"},
+      {u"caf\u00E9", "caf\xC3\xA9"},
+      {u"\u8868.txt", "\xE8\xA1\xA8.txt"},
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {u"a\xD800" u"b", "a\xED\xA0\x80" "b"},  // a lone high surrogate
+      {u"\xDC00", "\xED\xB0\x80"},          // a lone low one
+      {u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},
+      {u"\u0080\u07FF\u0800\uFFFF", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(brisvol::Wtf8(c.utf16), c.wtf8) << c.wtf8;
+    EXPECT_EQ(brisvol::Utf16OfWtf8(c.wtf8), c.utf16) << c.wtf8;
+  }
+  for (const char* bad : {"\xFF", "\xC0\x80", "\xE0\x80\x80", "\xF4\x90\x80\x80", "\xC3", "\x80"})
+    EXPECT_EQ(brisvol::Utf16OfWtf8(std::string(bad) + "x"), std::u16string(std::string_view(bad).size(), u'\xFFFD') + u"x")
+        << testing::PrintToString(std::string(bad));
 }
 
 // The bash completion offers the options, and for --codepage exactly the
