@@ -58,7 +58,13 @@ constexpr char kLfHint[] =
 #define BRISVOL_CODEPAGE_DEFAULT \
   "0: a single-byte code page;\n                     absent: that of the Windows locale"
 #define BRISVOL_MANUAL "The whole manual: README.txt, beside brisvol-pipe.exe.\n"
+#define BRISVOL_HELP_OPTIONS "  -h, --help         show this help and exit; /? and -? too\n"
+// /? and -? show the help too, as in Windows console programs; no Windows
+// file is named "?".
+constexpr bool kQuestionMarkHelp = true;
 #else
+#define BRISVOL_HELP_OPTIONS "  -h, --help         show this help and exit\n"
+constexpr bool kQuestionMarkHelp = false;
 #define BRISVOL_CODEPAGE_DEFAULT "0 or absent: a single-byte code page"
 #define BRISVOL_MANUAL "The whole manual: man brisvol-pipe\n"
 #endif
@@ -77,7 +83,7 @@ constexpr char kUsage[] =
     "                     " BRISVOL_CODEPAGE_DEFAULT "\n"
     "  --lf               read each LF not preceded by CR as CR LF, for text from\n"
     "                     Linux programs and clipboards, whose rows end in LF\n"
-    "  -h, --help         show this help and exit\n"
+    BRISVOL_HELP_OPTIONS
     "  -V, --version      show the version and exit\n"
     "\n"
     "Exit status: 0 when the table was written, 1 when a file could not be read\n"
@@ -221,6 +227,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
         options.lf = true;
         break;
       default:  // ':' or '?': which one a value given to a flag gives differs (glibc, MinGW)
+        if (kQuestionMarkHelp && optopt == '?') return Show(kUsage);
         if (optopt == kAttributes || optopt == kCodePage)
           return UsageError(std::string("option needs an argument: ") + argv[optind - 1]);
         if (optopt == kLf || optopt == 'h' || optopt == 'V')
@@ -229,6 +236,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
         return UsageError(std::string("unknown option: -") + static_cast<char>(optopt));
     }
   }
+  for (int operand = optind; kQuestionMarkHelp && operand < argc; ++operand)
+    if (std::string_view(argv[operand]) == "/?") return Show(kUsage);
   if (argc - optind > 1) return UsageError("one FILE at most: " + Quoted(argv[optind + 1]));
   if (argc - optind == 1) options.input = argv[optind];
   return std::nullopt;

@@ -73,6 +73,21 @@ TEST_F(PipeWine, WindowsPathAsFile) {
   EXPECT_EQ(r.output, Table(Row("<td>a</td><td>b</td>")));
 }
 
+// /? and -? show the help, as in Windows console programs, wherever they
+// stand among the arguments.
+TEST_F(PipeWine, QuestionMarkShowsTheHelp) {
+  const std::string help = Run({"--help"}, "", e2e::kWestern).output;
+  ASSERT_TRUE(help.starts_with("Usage: brisvol-pipe")) << help;
+  EXPECT_NE(help.find("/?"), std::string::npos);
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"/?"}, {"-?"}, {"--lf", "/?"}, {"cells.txt", "-?"}, {"/?", "a", "b"}}) {
+    e2e::Ran r = Run(arguments, "", e2e::kWestern);
+    EXPECT_EQ(r.exitCode, 0) << arguments[0];
+    EXPECT_EQ(r.output, help) << arguments[0];
+    EXPECT_EQ(r.error, "") << arguments[0];
+  }
+}
+
 // Names outside the ANSI code page (表 under cp1252), as FILE, as the
 // attribute file and in the folder of a Windows path: the command line and
 // the files are taken in UTF-16.
