@@ -40,6 +40,8 @@ inline std::string Row(const std::string& cells) { return "<tr>\r\n" + cells + "
 
 inline const std::string kLfHint =
     "brisvol-pipe: the rows end in LF alone, which stays inside the cells; --lf reads them as rows\n";
+// A standard output whose reader went, with SIGPIPE ignored on Linux.
+inline const std::string kBrokenPipe = "brisvol-pipe: standard output: Broken pipe\n";
 inline const std::string kTryHelp = "Try 'brisvol-pipe --help' for more information.\n";
 inline std::string UsageError(const std::string& problem) {
   return "brisvol-pipe: " + problem + "\n" + kTryHelp;

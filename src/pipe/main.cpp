@@ -178,10 +178,36 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
   return got;
 }
 
+#ifdef _WIN32
+// Up to `size` bytes to `fd` by WriteFile itself: the C runtime's write says
+// EINVAL for a pipe whose reader has gone (ERROR_NO_DATA; under Wine
+// ERROR_PIPE_NOT_CONNECTED), which is EPIPE here, "Broken pipe" as on Linux.
+ssize_t WriteSome(int fd, const char* data, unsigned size) {
+  DWORD put;
+  if (WriteFile(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), data, size, &put, nullptr)) return put;
+  switch (GetLastError()) {
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+    case ERROR_BROKEN_PIPE:
+      errno = EPIPE;
+      break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      errno = ENOSPC;
+      break;
+    default:
+      errno = EIO;
+  }
+  return -1;
+}
+#else
+ssize_t WriteSome(int fd, const char* data, unsigned size) { return write(fd, data, size); }
+#endif
+
 // All of `text` to `fd`; false, with errno, when a write failed.
 bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
-    ssize_t put = write(fd, text.data(), static_cast<unsigned>(std::min<std::size_t>(text.size(), 1 << 30)));
+    ssize_t put = WriteSome(fd, text.data(), static_cast<unsigned>(std::min<std::size_t>(text.size(), 1 << 30)));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return false;
     text.remove_prefix(static_cast<std::size_t>(put));

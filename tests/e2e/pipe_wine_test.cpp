@@ -88,6 +88,21 @@ TEST_F(PipeWine, QuestionMarkShowsTheHelp) {
   }
 }
 
+// A reader of standard output that goes early (| head -c1 on 30 MB of
+// table): "Broken pipe" and exit code 1, as brisvol-pipe says on Linux.
+TEST_F(PipeWine, BrokenPipeSaysSo) {
+  std::string cells;
+  while (cells.size() < 30'000'000) cells += "cell\tcell\r\n";
+  e2e::WriteFileBytes(Dir() / "big.txt", cells);
+  std::vector<std::string> command = {"bash", "-c", "\"$@\" 2>err | head -c1 >/dev/null; exit ${PIPESTATUS[0]}",
+                                      "bash"};
+  for (const std::string& word : session->WineCommand(Exe(), {"big.txt"})) command.push_back(word);
+  const std::optional<int> exitCode =
+      e2e::RunToEnd(command, session->WineEnvironment(e2e::kWestern), Dir(), e2e::Streams{}, e2e::kRunLimit);
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(WithLf(e2e::ReadFileBytes(Dir() / "err")), pipe_cases::kBrokenPipe);
+}
+
 // Names outside the ANSI code page (表 under cp1252), as FILE, as the
 // attribute file and in the folder of a Windows path: the command line and
 // the files are taken in UTF-16.

@@ -214,6 +214,18 @@ TEST_F(PipeTest, FailedWriteExitsWithOneAndSaysSo) {
   }
 }
 
+// A reader of standard output that goes early: with SIGPIPE ignored, as
+// brisvol-pipe.exe meets it on Windows, "Broken pipe" and exit code 1.
+TEST_F(PipeTest, BrokenPipeSaysSo) {
+  std::string cells;
+  while (cells.size() < 30'000'000) cells += "cell\tcell\r\n";
+  Write("big.txt", cells);
+  Result r = Shell("bash -c 'trap \"\" PIPE; " + std::string(BRISVOL_PIPE) + " " + ShellWord((dir / "big.txt").string()) +
+                   " 2>" + ShellWord((dir / "err").string()) + " | head -c1 >/dev/null; exit ${PIPESTATUS[0]}'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(ReadFile(dir / "err"), pipe_cases::kBrokenPipe);
+}
+
 // An input that fails after part of it was read: the table of that part is
 // on standard output, the message names the input, the exit code is 1. The
 // failure is a connection reset after 100 KB (a TCP socket on the loopback,
