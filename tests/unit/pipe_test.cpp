@@ -462,9 +462,13 @@ TEST(BashCompletion, OffersTheOptionsAndTheCodePages) {
   std::string pages;
   for (unsigned n = 0; n < 65536; ++n)
     if (brisvol::LeadBytes::OfKnownCodePage(n)) pages += std::to_string(n) + "\n";
-  const std::string complete = std::string("bash --norc -c 'source ") + BRISVOL_COMPLETION +
-                               " && COMP_WORDS=(brisvol-pipe \"$@\") && COMP_CWORD=$# && " +
-                               "_brisvol_pipe && printf \"%s\\n\" \"${COMPREPLY[@]}\"' complete ";
+  // The words as bash gives them (--codepage=13 as "--codepage" "=" "13"),
+  // and the line they come from.
+  const std::string complete =
+      std::string("bash --norc -c 'source " BRISVOL_BASH_COMPLETION " && source ") + BRISVOL_COMPLETION +
+      " && COMP_WORDS=(brisvol-pipe \"$@\") && COMP_CWORD=$# && COMP_LINE=brisvol-pipe && " +
+      "for w; do [[ $w == = || $p == = ]] && COMP_LINE+=$w || COMP_LINE+=\" $w\"; p=$w; done && " +
+      "COMP_POINT=${#COMP_LINE} && _brisvol_pipe; printf \"%s\\n\" \"${COMPREPLY[@]}\"' complete ";
   EXPECT_EQ(Shell(complete + "--codepage ''").out, pages);
   EXPECT_EQ(Shell(complete + "--codepage 9").out, "932\n936\n949\n950\n");
   EXPECT_EQ(Shell(complete + "--").out, "--attributes\n--codepage\n--lf\n--help\n--version\n");
@@ -472,7 +476,8 @@ TEST(BashCompletion, OffersTheOptionsAndTheCodePages) {
   EXPECT_EQ(Shell(complete + "--codepage = 13").out, "1361\n");  // --codepage=13, as bash splits it
   const std::string files = Shell(complete + "--attributes " + BRISVOL_COMPLETION).out;
   EXPECT_EQ(files, std::string(BRISVOL_COMPLETION) + "\n");
-  EXPECT_EQ(Shell(std::string("bash --norc -c 'source ") + BRISVOL_COMPLETION + " && complete -p brisvol-pipe'")
+  EXPECT_EQ(Shell(std::string("bash --norc -c 'source " BRISVOL_BASH_COMPLETION " && source ") +
+                  BRISVOL_COMPLETION + " && complete -p brisvol-pipe'")
                 .out,
             "complete -F _brisvol_pipe brisvol-pipe\n");
 }
