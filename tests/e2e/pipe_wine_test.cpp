@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "pipe_cases.h"
@@ -141,6 +142,22 @@ TEST_F(PipeWine, NamesInMessagesInTheAnsiCodePage) {
     EXPECT_EQ(r.output, "") << c.said;
     EXPECT_EQ(r.error, "brisvol-pipe: " + c.said + ": No such file or directory\n") << c.locale;
   }
+}
+
+// A name in a message to a console (a terminal, through script(1)): in
+// UTF-16, so that 表 shows under cp1252 too, where its bytes have no place.
+TEST_F(PipeWine, NamesInMessagesToAConsoleInUtf16) {
+  std::vector<std::string> command = {"bash", "-c", "script -qec \"$(printf '%q ' \"$@\")\" /dev/null >tty.out",
+                                      "bash"};
+  for (const std::string& word : session->WineCommand(Exe(), {"\xE8\xA1\xA8x.txt"})) command.push_back(word);
+  const std::optional<int> exitCode =
+      e2e::RunToEnd(command, session->WineEnvironment(e2e::kWestern), Dir(), e2e::Streams{}, e2e::kRunLimit);
+  EXPECT_EQ(exitCode, 1);
+  // Without the escapes by which Wine's console hides and shows the cursor.
+  std::string shown = WithLf(e2e::ReadFileBytes(Dir() / "tty.out"));
+  for (const char* cursor : {"\x1B[?25l", "\x1B[?25h"})
+    for (std::size_t at; (at = shown.find(cursor)) != std::string::npos;) shown.erase(at, std::strlen(cursor));
+  EXPECT_EQ(shown, "brisvol-pipe: \xE8\xA1\xA8x.txt: No such file or directory\n");
 }
 
 // cmd /c "type cells.txt | brisvol-pipe.exe": every byte through the pipe,
