@@ -36,6 +36,15 @@ class PipeWine : public e2e::WineTest {
     result.error = WithLf(result.error);
     return result;
   }
+
+  // Runs bash `script` in Dir(), with brisvol-pipe.exe and its `arguments`
+  // (under the western locale) as "$@"; bash's exit code.
+  std::optional<int> InBash(const std::string& script, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"bash", "-c", script, "bash"};
+    for (const std::string& word : session->WineCommand(Exe(), arguments)) command.push_back(word);
+    return e2e::RunToEnd(command, session->WineEnvironment(e2e::kWestern), Dir(), e2e::Streams{},
+                         e2e::kRunLimit);
+  }
 };
 
 TEST_F(PipeWine, SharedCasesUnderBothLocales) {
@@ -95,12 +104,7 @@ TEST_F(PipeWine, BrokenPipeSaysSo) {
   std::string cells;
   while (cells.size() < 30'000'000) cells += "cell\tcell\r\n";
   e2e::WriteFileBytes(Dir() / "big.txt", cells);
-  std::vector<std::string> command = {"bash", "-c", "\"$@\" 2>err | head -c1 >/dev/null; exit ${PIPESTATUS[0]}",
-                                      "bash"};
-  for (const std::string& word : session->WineCommand(Exe(), {"big.txt"})) command.push_back(word);
-  const std::optional<int> exitCode =
-      e2e::RunToEnd(command, session->WineEnvironment(e2e::kWestern), Dir(), e2e::Streams{}, e2e::kRunLimit);
-  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(InBash("\"$@\" 2>err | head -c1 >/dev/null; exit ${PIPESTATUS[0]}", {"big.txt"}), 1);
   EXPECT_EQ(WithLf(e2e::ReadFileBytes(Dir() / "err")), pipe_cases::kBrokenPipe);
 }
 
@@ -147,12 +151,7 @@ TEST_F(PipeWine, NamesInMessagesInTheAnsiCodePage) {
 // A name in a message to a console (a terminal, through script(1)): in
 // UTF-16, so that 表 shows under cp1252 too, where its bytes have no place.
 TEST_F(PipeWine, NamesInMessagesToAConsoleInUtf16) {
-  std::vector<std::string> command = {"bash", "-c", "script -qec \"$(printf '%q ' \"$@\")\" /dev/null >tty.out",
-                                      "bash"};
-  for (const std::string& word : session->WineCommand(Exe(), {"\xE8\xA1\xA8x.txt"})) command.push_back(word);
-  const std::optional<int> exitCode =
-      e2e::RunToEnd(command, session->WineEnvironment(e2e::kWestern), Dir(), e2e::Streams{}, e2e::kRunLimit);
-  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(InBash("script -qec \"$(printf '%q ' \"$@\")\" /dev/null >tty.out", {"\xE8\xA1\xA8x.txt"}), 1);
   // Without the escapes by which Wine's console hides and shows the cursor.
   std::string shown = WithLf(e2e::ReadFileBytes(Dir() / "tty.out"));
   for (const char* cursor : {"\x1B[?25l", "\x1B[?25h"})
