@@ -34,6 +34,7 @@ add_executable(brisvol WIN32
   src/win/main.cpp
   src/win/out_of_memory.cpp
   src/win/win_system.cpp
+  src/win/win_locale.cpp
   src/win/brisvol.rc
   ${BRISVOL_RC_DIR}/brisvol.ico)
 target_include_directories(brisvol PRIVATE src ${BRISVOL_RC_DIR})
@@ -46,13 +47,17 @@ set_property(SOURCE src/win/brisvol.rc APPEND PROPERTY OBJECT_DEPENDS
   ${BRISVOL_RC_DIR}/brisvol.ico)
 
 # brisvol-pipe.exe, the filter as a console program: without --codepage it
-# takes the lead bytes of the thread locale, as brisvol.exe does.
-add_executable(brisvol-pipe src/pipe/main.cpp src/pipe/quote.cpp src/win/win_system.cpp)
+# takes the lead bytes of the thread locale, as brisvol.exe does, through
+# the locale part of the system seam alone: it imports no USER32.dll.
+add_executable(brisvol-pipe src/pipe/main.cpp src/pipe/quote.cpp src/pipe/wtf8.cpp
+  src/win/win_locale.cpp)
+# wmain: the command line in UTF-16.
+target_compile_options(brisvol-pipe PRIVATE -municode)
 target_include_directories(brisvol-pipe PRIVATE src)
 target_link_libraries(brisvol-pipe PRIVATE brisvol_run)
 target_compile_definitions(brisvol-pipe PRIVATE BRISVOL_VERSION="${PROJECT_VERSION}"
   BRISVOL_COPYRIGHT="${BRISVOL_COPYRIGHT}")
-target_link_options(brisvol-pipe PRIVATE ${BRISVOL_STATIC_LINK} -Wl,--large-address-aware
+target_link_options(brisvol-pipe PRIVATE ${BRISVOL_STATIC_LINK} -municode -Wl,--large-address-aware
   -Wl,--no-insert-timestamp $<$<CONFIG:Release>:-s>)
 
 # The Windows package (make dist): brisvol.exe, brisvol-pipe.exe, the example
