@@ -3,9 +3,10 @@
 // %LOCALAPPDATA%\Programs\brisvol with a Start-menu shortcut and an
 // uninstall entry under HKCU, the installed brisvol.exe converts the
 // clipboard with the installed brisvol.ini, and the uninstaller takes all
-// of it away again. The installer is made here from the Windows build with
-// cpack, as make dist makes it. A program of its own with a Wine session of
-// its own.
+// of it away again, but for what the user made: an edited brisvol.ini, and
+// any file that was there before. The installer is made here from the
+// Windows build with cpack, as make dist makes it. A program of its own with
+// a Wine session of its own.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -30,6 +31,12 @@ const WineSession* session = nullptr;
 std::string skipped;
 
 const char kUninstallKey[] = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\brisvol";
+
+// What the uninstaller reads, besides itself, beside the installed files.
+const std::vector<std::string> kUninstallFiles = {"Uninstall.dat", "Uninstall.exe"};
+
+// A user's own brisvol.ini, unlike the example.
+const char kEditedSettings[] = "border=2 \r\nclass=\"mine\"\r\n";
 
 // Every file and folder under the prefix's users' folders, less the
 // temporary ones, which Wine and the uninstaller use on their own.
@@ -64,8 +71,15 @@ class Installer : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
+  // What a failed test left installed goes, so that the next one starts
+  // from nothing.
   void TearDown() override {
+    if (session == nullptr) return;
     std::error_code ignored;
+    if (UninstallKeyThere()) {
+      Windows("reg", {"delete", kUninstallKey, "/f"}, "reg");
+      fs::remove_all(DefaultHome(), ignored);
+    }
     if (!dir_.empty()) fs::remove_all(dir_, ignored);
   }
 
@@ -83,9 +97,9 @@ class Installer : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(out))
       if (entry.path().extension() == ".exe") {
         // What the install rules gave, as cpack staged it for the installer.
-        const fs::path staged = out / "_CPack_Packages" / "win32" / "NSIS" / entry.path().stem();
-        for (const auto& file : fs::recursive_directory_iterator(staged))
-          staged_.push_back(fs::relative(file.path(), staged).filename().string());
+        staging_ = out / "_CPack_Packages" / "win32" / "NSIS" / entry.path().stem();
+        for (const auto& file : fs::recursive_directory_iterator(staging_))
+          staged_.push_back(fs::relative(file.path(), staging_).filename().string());
         return entry.path();
       }
     ADD_FAILURE() << "cpack made no installer: " << ReadFileBytes(dir_ / "cpack.log");
@@ -103,7 +117,56 @@ class Installer : public ::testing::Test {
     return query.exitCode == 0;
   }
 
+  // The folder the installer installs into by default.
+  fs::path DefaultHome() {
+    for (const auto& user : fs::directory_iterator(session->DriveC() / "users"))
+      if (user.path().filename() != "Public")
+        return user.path() / "AppData" / "Local" / "Programs" / "brisvol";
+    ADD_FAILURE() << "the prefix has no user";
+    return {};
+  }
+
+  // Runs the installer silently; into `home` with /D= (last and unquoted,
+  // as NSIS wants it) unless that is empty.
+  Ran Install(const fs::path& installer, const fs::path& home = {}) {
+    std::vector<std::string> arguments = {"/S"};
+    if (!home.empty()) arguments.push_back("/D=" + session->WindowsPath(home));
+    return Windows(session->WindowsPath(installer), arguments, "setup");
+  }
+
+  // Runs home's uninstaller silently as the uninstall entry does, and waits
+  // for its end: the uninstaller hands over to a copy of itself in the
+  // temporary folder and returns at once; the copy removes the uninstall
+  // entry last.
+  void Uninstall(const fs::path& home) {
+    Ran uninstalled = Windows(session->WindowsPath(home / "Uninstall.exe"), {"/S"}, "uninstall");
+    ASSERT_EQ(uninstalled.exitCode, 0) << uninstalled.error;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while ((fs::exists(home / "Uninstall.exe") || UninstallKeyThere()) &&
+           std::chrono::steady_clock::now() < deadline)
+      usleep(200000);
+    EXPECT_FALSE(fs::exists(home / "Uninstall.exe")) << "the uninstaller did not end";
+  }
+
+  // The names in `folder`, sorted.
+  static std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The installed files: what the install rules gave and the uninstaller's.
+  std::vector<std::string> InstalledNames() {
+    std::vector<std::string> names = staged_;
+    names.insert(names.end(), kUninstallFiles.begin(), kUninstallFiles.end());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   fs::path dir_;
+  fs::path staging_;                 // where cpack put them for the installer
   std::vector<std::string> staged_;  // the names of the files the installer holds
 };
 
@@ -134,8 +197,8 @@ TEST_F(Installer, InstallsRunsAndUninstallsLeavingNothing) {
   std::sort(programs.begin(), programs.end());
   for (const char* file : {"LICENSE.txt", "README.txt", "brisvol.exe", "brisvol.ini"})
     EXPECT_NE(std::find(staged_.begin(), staged_.end(), file), staged_.end()) << file;
-  std::vector<std::string> expected = staged_;
-  expected.insert(expected.end(), {"Uninstall.exe", "brisvol"});
+  std::vector<std::string> expected = InstalledNames();
+  expected.push_back("brisvol");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(programs, expected);
   EXPECT_EQ(shortcuts.size(), 1u) << "no Start-menu shortcut";
@@ -166,16 +229,55 @@ TEST_F(Installer, InstallsRunsAndUninstallsLeavingNothing) {
   EXPECT_EQ(got.output, ReadFileBytes(dir_ / "table.want"));
   EXPECT_TRUE(got.output.starts_with("<table border=1 cellpadding=\"4\""));
 
-  // The uninstaller runs from a copy of itself in the temporary folder and
-  // returns at once; the copy then removes everything.
-  Ran uninstalled = Windows(session->WindowsPath(home / "Uninstall.exe"), {"/S"}, "uninstall");
-  ASSERT_EQ(uninstalled.exitCode, 0) << uninstalled.error;
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (fs::exists(home) && std::chrono::steady_clock::now() < deadline) usleep(200000);
+  Uninstall(home);
   std::vector<std::string> left = Added(before, UserFiles());
   std::erase_if(left, [](const std::string& path) { return path.ends_with("AppData/Local/Programs"); });
   EXPECT_EQ(left, std::vector<std::string>{});
   EXPECT_FALSE(UninstallKeyThere()) << "the uninstall entry is left";
+}
+
+// brisvol.ini is the user's: an upgrade keeps the edited file, and so does
+// the uninstall, which takes everything else.
+TEST_F(Installer, KeepsAnEditedBrisvolIniOverAnUpgradeAndAnUninstall) {
+  const fs::path installer = MakeInstaller();
+  ASSERT_FALSE(installer.empty());
+  const fs::path home = DefaultHome();
+  ASSERT_EQ(Install(installer).exitCode, 0);
+  WriteFileBytes(home / "brisvol.ini", kEditedSettings);
+
+  Ran upgraded = Install(installer);
+  ASSERT_EQ(upgraded.exitCode, 0) << upgraded.error;
+  EXPECT_EQ(ReadFileBytes(home / "brisvol.ini"), kEditedSettings) << "the upgrade overwrote it";
+  EXPECT_EQ(Names(home), InstalledNames());
+
+  Uninstall(home);
+  ASSERT_TRUE(fs::exists(home / "brisvol.ini")) << "the uninstall removed it";
+  EXPECT_EQ(ReadFileBytes(home / "brisvol.ini"), kEditedSettings);
+  EXPECT_EQ(Names(home), std::vector<std::string>{"brisvol.ini"});
+  EXPECT_FALSE(UninstallKeyThere());
+  fs::remove_all(home);
+}
+
+// Installed with /D= into a folder that holds files already, a brisvol.ini
+// among them (the example's very bytes): the install adds its own and
+// leaves those as they are, and so does the uninstall.
+TEST_F(Installer, LeavesTheFilesThatWereThereBefore) {
+  const fs::path installer = MakeInstaller();
+  ASSERT_FALSE(installer.empty());
+  const fs::path home = dir_ / "tools";
+  const std::string example = ReadFileBytes(staging_ / "brisvol.ini");
+  ASSERT_FALSE(example.empty());
+  fs::create_directories(home);
+  WriteFileBytes(home / "brisvol.ini", example);
+  WriteFileBytes(home / "notes.txt", "mine\r\n");
+
+  Ran installed = Install(installer, home);
+  ASSERT_EQ(installed.exitCode, 0) << installed.error;
+  ASSERT_TRUE(fs::exists(home / "brisvol.exe")) << "/D= was not taken";
+  Uninstall(home);
+  EXPECT_EQ(Names(home), (std::vector<std::string>{"brisvol.ini", "notes.txt"}));
+  EXPECT_EQ(ReadFileBytes(home / "brisvol.ini"), example);
+  EXPECT_EQ(ReadFileBytes(home / "notes.txt"), "mine\r\n");
 }
 
 }  // namespace
