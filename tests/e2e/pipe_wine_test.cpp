@@ -1,5 +1,5 @@
 // brisvol-pipe.exe, the console filter, under Wine: the table of cases that
-// brisvol-pipe passes on Linux (tests/unit/pipe_cases.h) under a cp1252 and a
+// brisvol-pipe passes on Linux (tests/pipe_cases.h) under a cp1252 and a
 // cp932 locale, the lead bytes of the thread locale without --codepage, a
 // Windows path as FILE, and a pipe from cmd's type.
 #include <gtest/gtest.h>
@@ -23,38 +23,16 @@ std::string WithLf(std::string text) {
   return text;
 }
 
-class PipeWine : public testing::Test {
+class PipeWine : public e2e::WineTest {
  protected:
-  const e2e::WineSession* session = e2e::WineTest::session;
-  fs::path dir;
-
-  void SetUp() override {
-    if (session == nullptr) GTEST_SKIP() << e2e::WineTest::missing;
-    dir = session->DriveC() / "pipe-tests" /
-          testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    if (!dir.empty()) fs::remove_all(dir);
-  }
-
   std::string Exe() const { return session->WindowsPath(session->WindowsBuild() / "brisvol-pipe.exe"); }
 
-  // Runs `program` (brisvol-pipe.exe unless told) in `dir` with `input` on
+  // Runs `program` (brisvol-pipe.exe unless told) in Dir() with `input` on
   // its standard input.
   e2e::Ran Run(const std::vector<std::string>& arguments, const std::string& input,
-             const std::string& locale, const std::string& program = "") {
-    e2e::WriteFileBytes(dir / "in", input);
-    e2e::Streams streams;
-    streams.input = dir / "in";
-    streams.output = dir / "out";
-    streams.error = dir / "err";
-    e2e::Ran result;
-    result.exitCode =
-        session->Start(program.empty() ? Exe() : program, arguments, locale, dir, streams)->Wait(120s);
-    result.output = e2e::ReadFileBytes(dir / "out");
-    result.error = WithLf(e2e::ReadFileBytes(dir / "err"));
+               const std::string& locale, const std::string& program = "") {
+    e2e::Ran result = RunWindows(program.empty() ? Exe() : program, arguments, "pipe", locale, input);
+    result.error = WithLf(result.error);
     return result;
   }
 };
@@ -62,10 +40,10 @@ class PipeWine : public testing::Test {
 TEST_F(PipeWine, SharedCasesUnderBothLocales) {
   for (const char* locale : {e2e::kWestern, e2e::kJapanese}) {
     for (const pipe_cases::PipeCase& c : pipe_cases::Cases()) {
-      for (const auto& [name, bytes] : c.files) e2e::WriteFileBytes(dir / name, bytes);
+      for (const auto& [name, bytes] : c.files) e2e::WriteFileBytes(Dir() / name, bytes);
       e2e::Ran r = Run(c.arguments, c.input, locale);
       pipe_cases::ExpectCase(c, r.exitCode, r.output, r.error, std::string(c.name) + " " + locale);
-      for (const auto& file : c.files) fs::remove(dir / file.first);
+      for (const auto& file : c.files) fs::remove(Dir() / file.first);
     }
   }
 }
@@ -73,7 +51,7 @@ TEST_F(PipeWine, SharedCasesUnderBothLocales) {
 // Without --codepage the lead bytes are those of the thread locale, as
 // brisvol.exe takes them: code page 932 under Japanese, none under English.
 TEST_F(PipeWine, WithoutCodePageTheLocaleGivesTheLeadBytes) {
-  e2e::WriteFileBytes(dir / "a.ini", "a\x81\r\nb");
+  e2e::WriteFileBytes(Dir() / "a.ini", "a\x81\r\nb");
   const std::vector<std::string> arguments = {"--attributes", "a.ini"};
   const std::string cells = "A\x82\tB\r\n\x81\r\nC";
   e2e::Ran japanese = Run(arguments, cells, e2e::kJapanese);
@@ -89,8 +67,8 @@ TEST_F(PipeWine, WithoutCodePageTheLocaleGivesTheLeadBytes) {
 }
 
 TEST_F(PipeWine, WindowsPathAsFile) {
-  e2e::WriteFileBytes(dir / "cells.txt", "a\tb\r\n");
-  e2e::Ran r = Run({session->WindowsPath(dir / "cells.txt")}, "", e2e::kWestern);
+  e2e::WriteFileBytes(Dir() / "cells.txt", "a\tb\r\n");
+  e2e::Ran r = Run({session->WindowsPath(Dir() / "cells.txt")}, "", e2e::kWestern);
   EXPECT_EQ(r.exitCode, 0) << r.error;
   EXPECT_EQ(r.output, Table(Row("<td>a</td><td>b</td>")));
 }
@@ -102,7 +80,7 @@ TEST_F(PipeWine, WindowsPathAsFile) {
 // 82 5C comes out as 81 45).
 TEST_F(PipeWine, PipeFromType) {
   const std::string cells = "Name\tCity\r\n\x93\x8c\x8b\x9e\t\x95\x5c\r\n\r\nx\ty\n";
-  e2e::WriteFileBytes(dir / "cells.txt", cells);
+  e2e::WriteFileBytes(Dir() / "cells.txt", cells);
   for (const char* locale : {e2e::kJapanese, e2e::kWestern}) {
     e2e::Ran r = Run({"/c", "type cells.txt | " + Exe() + " --codepage 932"}, "", locale, "cmd");
     EXPECT_EQ(r.exitCode, 0) << r.error;

@@ -1,6 +1,6 @@
 // The cases brisvol-pipe and brisvol-pipe.exe both pass: each run in a fresh
 // directory holding the case's files, with the case's bytes on standard
-// input. The Linux tests (pipe_test.cpp) and the Wine tests
+// input. The Linux tests (tests/unit/pipe_test.cpp) and the Wine tests
 // (tests/e2e/pipe_wine_test.cpp) run this one table.
 #pragma once
 
