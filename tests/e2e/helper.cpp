@@ -30,6 +30,8 @@
 //                        FLAGS are "icon" or "no-icon", a space, and
 //                        "task-modal" when the box has disabled its thread's
 //                        BrisvolApplication window, else "not-task-modal"
+//   await-box TITLE      waits until a message box titled TITLE is up, says
+//                        "shown" and leaves it up
 //   locale               prints the ANSI code page and the thread locale
 //   keep-desktop         keeps a window until stdin ends, and with it Wine's
 //                        desktop process: that process ends a few seconds
@@ -442,6 +444,16 @@ int Boxes(const wchar_t* title) {
   return 0;
 }
 
+int AwaitBox(const wchar_t* title) {
+  BoxSearch search{title, {}, {}};
+  while (search.found.empty()) {
+    EnumWindows(CollectNewBox, reinterpret_cast<LPARAM>(&search));
+    Sleep(10);
+  }
+  Put("shown\n");
+  return 0;
+}
+
 int KeepDesktop() {
   OwnerWindow window;
   if (window.Handle() == nullptr) return kFailed;
@@ -623,6 +635,7 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"hold-file" && argc == 3) return HoldFile(argv[2]);
   if (verb == L"hold-randomly" && argc == 5) return HoldRandomly(argv[2], argv[3], argv[4]);
   if (verb == L"boxes" && argc == 3) return Boxes(argv[2]);
+  if (verb == L"await-box" && argc == 3) return AwaitBox(argv[2]);
   if (verb == L"locale") return Locale();
   if (verb == L"keep-desktop") return KeepDesktop();
   if (verb == L"sequence") return Sequence();

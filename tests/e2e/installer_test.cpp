@@ -4,7 +4,9 @@
 // uninstall entry under HKCU, the installed brisvol.exe converts the
 // clipboard with the installed brisvol.ini, and the uninstaller takes all
 // of it away again, but for what the user made: an edited brisvol.ini, and
-// any file that was there before. The installer is made here from the
+// any file that was there before. While one of its files is in use (a
+// running brisvol.exe, a brisvol.ini open in another program), neither
+// changes anything: they fail saying why, and the install stays whole. The installer is made here from the
 // Windows build with cpack, as make dist makes it. A program of its own, and
 // so a Wine prefix of its own.
 #include <gtest/gtest.h>
@@ -154,6 +156,37 @@ class Installer : public WineTest {
     return names;
   }
 
+  // Starts home's brisvol.exe and keeps it in its report box, its exe in
+  // use, until ReleaseBox: another program holds brisvol.ini open for
+  // writing while it starts (the EFOpenError box), and lets go once the box
+  // is up.
+  std::unique_ptr<Process> StartInItsBox(const fs::path& home) {
+    auto holder = StartTalkingHelper({"hold-file", session->WindowsPath(home / "brisvol.ini")},
+                                     "hold.err");
+    EXPECT_EQ(holder->ReadLine(30s).value_or(""), "held");
+    auto shown = StartTalkingHelper(
+        {"await-box", std::string(brisvol::Utf8TextOf(brisvol::Text::kReportTitle))}, "await.err");
+    Streams streams;
+    streams.output = Dir() / "held.out";
+    streams.error = Dir() / "held.err";
+    auto running =
+        session->Start(session->WindowsPath(home / "brisvol.exe"), {}, kWestern, Dir(), streams);
+    EXPECT_EQ(shown->ReadLine(60s).value_or(""), "shown") << "brisvol.exe showed no box";
+    holder->CloseInput();
+    EXPECT_EQ(holder->Wait(10s), 0);
+    return running;
+  }
+
+  // Presses OK on the box and waits for brisvol.exe's end; the box must be
+  // the one about brisvol.ini, or brisvol.exe was never held in it.
+  void ReleaseBox(Process& running, const fs::path& home) {
+    BoxWatcher watcher(*session, Dir());
+    EXPECT_EQ(running.Wait(60s), 1);
+    EXPECT_EQ(TextsOf(watcher.Finish()),
+              std::vector<std::string>{ExpectedReport(
+                  "EFOpenError", brisvol::Text::kFileOpen, session->WindowsPath(home / "brisvol.ini"))});
+  }
+
   fs::path staging_;                 // where cpack put them for the installer
   std::vector<std::string> staged_;  // the names of the files the installer holds
 };
@@ -264,6 +297,91 @@ TEST_F(Installer, LeavesTheFilesThatWereThereBefore) {
   EXPECT_EQ(ReadFileBytes(home / "brisvol.ini"), example);
   EXPECT_EQ(ReadFileBytes(home / "notes.txt"), "mine\r\n");
 }
+
+// A reinstall while the installed brisvol.exe runs (held in its box) waits
+// a while, then fails with exit code 2 and says which file is in use, having
+// changed nothing; once brisvol.exe has ended, the same reinstall replaces
+// every file.
+TEST_F(Installer, AReinstallWhileBrisvolRunsChangesNothingAndSaysWhy) {
+  const fs::path installer = MakeInstaller();
+  ASSERT_FALSE(installer.empty());
+  const fs::path home = DefaultHome();
+  ASSERT_EQ(Install(installer).exitCode, 0);
+  // Marks that a reinstall takes away: bytes after the end of the exe, which
+  // still runs, and a README of its own.
+  const std::string exe = ReadFileBytes(home / "brisvol.exe") + "old";
+  WriteFileBytes(home / "brisvol.exe", exe);
+  WriteFileBytes(home / "README.txt", "old");
+  {
+    std::unique_ptr<Process> running = StartInItsBox(home);
+    Ran again = Install(installer);
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_NE(again.error.find(session->WindowsPath(home / "brisvol.exe") + " is in use"),
+              std::string::npos)
+        << again.error;
+    EXPECT_TRUE(ReadFileBytes(home / "README.txt") == "old") << "it changed files before it failed";
+    EXPECT_EQ(ReadFileBytes(home / "brisvol.exe"), exe);
+    EXPECT_EQ(Names(home), InstalledNames());
+    EXPECT_TRUE(UninstallKeyThere());
+    ReleaseBox(*running, home);
+  }
+  Ran done = Install(installer);
+  EXPECT_EQ(done.exitCode, 0) << done.error;
+  for (const char* file : {"brisvol.exe", "README.txt"})
+    EXPECT_EQ(ReadFileBytes(home / file), ReadFileBytes(staging_ / file)) << file;
+  Uninstall(home);
+  EXPECT_FALSE(fs::exists(home));
+}
+
+// What keeps one of the installed files in use while the uninstaller runs.
+struct HeldCase {
+  const char* name;
+  const char* file;  // the file in use
+};
+
+class UninstallHeld : public Installer, public ::testing::WithParamInterface<HeldCase> {};
+
+// An uninstall while a file is in use waits a while, then fails with exit
+// code 2 and says which file, leaving the install whole and its uninstall
+// entry in place; once the file is free, it removes everything. The exit
+// code is the uninstaller's own when it runs in place (_?=, last and
+// unquoted); started plainly it hands over to a copy of itself and returns
+// 0 at once.
+TEST_P(UninstallHeld, FailsSayingWhyAndKeepsTheInstall) {
+  const fs::path installer = MakeInstaller();
+  ASSERT_FALSE(installer.empty());
+  const fs::path home = DefaultHome();
+  ASSERT_EQ(Install(installer).exitCode, 0);
+  const std::string held = session->WindowsPath(home / GetParam().file);
+  {
+    std::unique_ptr<Process> running, holder;
+    if (std::string_view(GetParam().file) == "brisvol.exe") {
+      running = StartInItsBox(home);
+    } else {
+      holder = StartTalkingHelper({"hold-file", held}, "hold.err");
+      ASSERT_EQ(holder->ReadLine(30s).value_or(""), "held");
+    }
+    Ran uninstalled = RunWindows(session->WindowsPath(home / "Uninstall.exe"),
+                                 {"/S", "_?=" + session->WindowsPath(home)}, "uninstall");
+    EXPECT_EQ(uninstalled.exitCode, 2);
+    EXPECT_NE(uninstalled.error.find(held + " is in use"), std::string::npos) << uninstalled.error;
+    EXPECT_EQ(Names(home), InstalledNames());
+    EXPECT_TRUE(UninstallKeyThere()) << "the uninstall entry is gone";
+    if (running) ReleaseBox(*running, home);
+    if (holder) {
+      holder->CloseInput();
+      EXPECT_EQ(holder->Wait(10s), 0);
+    }
+  }
+  Uninstall(home);
+  EXPECT_FALSE(fs::exists(home));
+  EXPECT_FALSE(UninstallKeyThere());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UninstallHeld,
+                         ::testing::Values(HeldCase{"brisvol_running", "brisvol.exe"},
+                                           HeldCase{"ini_open", "brisvol.ini"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
