@@ -6,7 +6,9 @@
 // of it away again, but for what the user made: an edited brisvol.ini, and
 // any file that was there before. While one of its files is in use (a
 // running brisvol.exe, a brisvol.ini open in another program), neither
-// changes anything: they fail saying why, and the install stays whole. The installer is made here from the
+// changes anything: they fail saying why, and the install stays whole. Of
+// the folders an install with /D= made, the uninstall removes those that
+// are empty. The installer is made here from the
 // Windows build with cpack, as make dist makes it. A program of its own, and
 // so a Wine prefix of its own.
 #include <gtest/gtest.h>
@@ -296,6 +298,30 @@ TEST_F(Installer, LeavesTheFilesThatWereThereBefore) {
   EXPECT_EQ(Names(home), (std::vector<std::string>{"brisvol.ini", "notes.txt"}));
   EXPECT_EQ(ReadFileBytes(home / "brisvol.ini"), example);
   EXPECT_EQ(ReadFileBytes(home / "notes.txt"), "mine\r\n");
+}
+
+// Installed with /D= into new nested folders inside an empty folder: the
+// uninstall removes the new ones, also after a reinstall, and leaves the
+// empty folder that was there before; a new folder that holds a file of the
+// user's stays, and with it those above.
+TEST_F(Installer, RemovesTheEmptyFoldersItMadeAndNoOther) {
+  const fs::path installer = MakeInstaller();
+  ASSERT_FALSE(installer.empty());
+  const fs::path before = Dir() / "apps";
+  const fs::path home = before / "new" / "deeper" / "brisvol";
+  fs::create_directories(before);
+
+  ASSERT_EQ(Install(installer, home).exitCode, 0);
+  ASSERT_EQ(Install(installer, home).exitCode, 0);
+  ASSERT_TRUE(fs::exists(home / "brisvol.exe")) << "/D= was not taken";
+  Uninstall(home);
+  EXPECT_EQ(Names(before), std::vector<std::string>{});
+
+  ASSERT_EQ(Install(installer, home).exitCode, 0);
+  WriteFileBytes(before / "new" / "notes.txt", "mine\r\n");
+  Uninstall(home);
+  EXPECT_EQ(Names(before), std::vector<std::string>{"new"});
+  EXPECT_EQ(Names(before / "new"), std::vector<std::string>{"notes.txt"});
 }
 
 // A reinstall while the installed brisvol.exe runs (held in its box) waits
