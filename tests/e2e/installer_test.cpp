@@ -8,11 +8,13 @@
 // running brisvol.exe, a brisvol.ini open in another program), neither
 // changes anything: they fail saying why, and the install stays whole. Of
 // the folders an install with /D= made, the uninstall removes those that
-// are empty. The installer is made here from the
+// are empty. A reinstall finds the install wherever it is, and the
+// installer speaks the system's language. The installer is made here from the
 // Windows build with cpack, as make dist makes it. A program of its own, and
 // so a Wine prefix of its own.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +40,19 @@ const std::vector<std::string> kUninstallFiles = {"Uninstall.dat", "Uninstall.ex
 
 // A user's own brisvol.ini, unlike the example.
 const char kEditedSettings[] = "border=2 \r\nclass=\"mine\"\r\n";
+
+// `utf8` in code page 932, as a Japanese Windows writes it.
+std::string InCp932(std::string utf8) {
+  iconv_t convert = iconv_open("CP932", "UTF-8");
+  std::string out(utf8.size() * 2, '\0');
+  char* in = utf8.data();
+  char* to = out.data();
+  std::size_t inLeft = utf8.size(), outLeft = out.size();
+  EXPECT_NE(iconv(convert, &in, &inLeft, &to, &outLeft), static_cast<std::size_t>(-1));
+  iconv_close(convert);
+  out.resize(out.size() - outLeft);
+  return out;
+}
 
 // Every file and folder under the prefix's users' folders, less the
 // temporary ones, which Wine and the uninstaller use on their own.
@@ -324,6 +339,54 @@ TEST_F(Installer, RemovesTheEmptyFoldersItMadeAndNoOther) {
   EXPECT_EQ(Names(before / "new"), std::vector<std::string>{"notes.txt"});
 }
 
+// A reinstall without /D= updates the install where it is, not in the
+// default folder; the uninstall entry gives its size.
+TEST_F(Installer, UpdatesThePreviousInstallWhereverItIsAndGivesItsSize) {
+  const fs::path installer = MakeInstaller();
+  ASSERT_FALSE(installer.empty());
+  const fs::path home = Dir() / "elsewhere";
+  ASSERT_EQ(Install(installer, home).exitCode, 0);
+  WriteFileBytes(home / "README.txt", "old");
+  Ran updated = Install(installer);
+  ASSERT_EQ(updated.exitCode, 0) << updated.error;
+  EXPECT_TRUE(ReadFileBytes(home / "README.txt") == ReadFileBytes(staging_ / "README.txt"))
+      << "it did not update the install";
+  EXPECT_FALSE(fs::exists(DefaultHome())) << "it installed a second copy";
+
+  std::uintmax_t bytes = 0;
+  for (const auto& file : fs::directory_iterator(home)) bytes += file.file_size();
+  Ran query = RunWindows("reg", {"query", kUninstallKey, "/v", "EstimatedSize"}, "reg");
+  const std::size_t at = query.output.find("REG_DWORD");
+  ASSERT_NE(at, std::string::npos) << query.output;
+  const unsigned long kilobytes = std::stoul(query.output.substr(at + 9), nullptr, 16);
+  EXPECT_GE(kilobytes, bytes / 1024 - 1);
+  EXPECT_LE(kilobytes, bytes / 1024 + 1);
+  Uninstall(home);
+  EXPECT_FALSE(fs::exists(home));
+}
+
+// Under a Japanese system the installer speaks Japanese: its report of a
+// file in use, here on standard error in code page 932.
+TEST_F(Installer, SpeaksJapaneseOnAJapaneseSystem) {
+  const fs::path installer = MakeInstaller();
+  ASSERT_FALSE(installer.empty());
+  const fs::path home = DefaultHome();
+  ASSERT_EQ(Install(installer).exitCode, 0);
+  const std::string ini = session->WindowsPath(home / "brisvol.ini");
+  {
+    std::unique_ptr<Process> holder = StartTalkingHelper({"hold-file", ini}, "hold.err");
+    ASSERT_EQ(holder->ReadLine(30s).value_or(""), "held");
+    Ran uninstalled = RunWindows(session->WindowsPath(home / "Uninstall.exe"),
+                                 {"/S", "_?=" + session->WindowsPath(home)}, "uninstall", kJapanese);
+    EXPECT_EQ(uninstalled.exitCode, 2);
+    EXPECT_NE(uninstalled.error.find(ini + InCp932(" は使用中です")), std::string::npos)
+        << uninstalled.error;
+    holder->CloseInput();
+    EXPECT_EQ(holder->Wait(10s), 0);
+  }
+  Uninstall(home);
+}
+
 // A reinstall while the installed brisvol.exe runs (held in its box) waits
 // a while, then fails with exit code 2 and says which file is in use, having
 // changed nothing; once brisvol.exe has ended, the same reinstall replaces
@@ -354,7 +417,7 @@ TEST_F(Installer, AReinstallWhileBrisvolRunsChangesNothingAndSaysWhy) {
   Ran done = Install(installer);
   EXPECT_EQ(done.exitCode, 0) << done.error;
   for (const char* file : {"brisvol.exe", "README.txt"})
-    EXPECT_EQ(ReadFileBytes(home / file), ReadFileBytes(staging_ / file)) << file;
+    EXPECT_TRUE(ReadFileBytes(home / file) == ReadFileBytes(staging_ / file)) << file;
   Uninstall(home);
   EXPECT_FALSE(fs::exists(home));
 }
