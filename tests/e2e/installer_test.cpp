@@ -9,7 +9,8 @@
 // changes anything: they fail saying why, and the install stays whole. Of
 // the folders an install with /D= made, the uninstall removes those that
 // are empty. A reinstall finds the install wherever it is, and the
-// installer speaks the system's language. The installer is made here from the
+// installer speaks the system's language. The README it installs lets a
+// reader who does not read Japanese tell its boxes apart. The installer is made here from the
 // Windows build with cpack, as make dist makes it. A program of its own, and
 // so a Wine prefix of its own.
 #include <gtest/gtest.h>
@@ -21,7 +22,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -337,6 +340,47 @@ TEST_F(Installer, RemovesTheEmptyFoldersItMadeAndNoOther) {
   Uninstall(home);
   EXPECT_EQ(Names(before), std::vector<std::string>{"new"});
   EXPECT_EQ(Names(before / "new"), std::vector<std::string>{"notes.txt"});
+}
+
+// The README.txt the installer installs gives, for every box whose message
+// is Japanese, the message's words with their English: run together they
+// make the message, and no two boxes have the same English; and it says
+// what a crash dialog in place of a box means.
+TEST_F(Installer, ReadmeGlossesTheWordsOfEveryBox) {
+  ASSERT_FALSE(MakeInstaller().empty());
+  const std::string readme = ReadFileBytes(staging_ / "README.txt");
+  std::vector<std::string> lines;
+  std::istringstream in(readme);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('\r')));
+  std::map<std::string, std::string> boxOfEnglish;
+  int glossed = 0;
+  for (std::size_t at = 0; at + 2 < lines.size(); ++at) {
+    if (!lines[at].starts_with("Box:   ")) continue;
+    std::string message = lines[at + 1].substr(7);
+    if (std::all_of(message.begin(), message.end(), [](char c) { return c > 0; })) continue;
+    std::string words;
+    for (std::size_t next = at + 2; next < lines.size() && (next == at + 2 ? lines[next].starts_with("Words: ")
+                                                                            : lines[next].starts_with("       "));
+         ++next)
+      words += (words.empty() ? "" : " ") + lines[next].substr(7);
+    ASSERT_FALSE(words.empty()) << "no words for " << message;
+    std::string joined, english;
+    std::istringstream pairs(words);
+    for (std::string pair; std::getline(pairs, pair, ';');) {
+      const std::size_t is = pair.find(" = ");
+      ASSERT_NE(is, std::string::npos) << pair;
+      joined += pair.substr(pair.find_first_not_of(' '), is - pair.find_first_not_of(' '));
+      english += pair.substr(is + 3) + "|";
+      EXPECT_TRUE(std::all_of(pair.begin() + is, pair.end(), [](char c) { return c > 0; })) << pair;
+    }
+    std::erase(message, ' ');
+    EXPECT_EQ(joined + ".", message);
+    EXPECT_TRUE(boxOfEnglish.emplace(english, message).second)
+        << message << " reads in English as " << boxOfEnglish[english];
+    ++glossed;
+  }
+  EXPECT_GE(glossed, 6) << "the README's boxes were not found";
+  EXPECT_NE(readme.find("When Windows shows its own dialog in place of the box"), std::string::npos);
 }
 
 // A reinstall without /D= updates the install where it is, not in the
