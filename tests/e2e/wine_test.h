@@ -57,6 +57,12 @@ class BoxWatcher {
   std::unique_ptr<Process> process_;
 };
 
+// Cells whose table (225 MB of empty cells, the same under every code page)
+// takes brisvol far longer to build than a helper needs to act on the
+// clipboard once brisvol's read has let go of it (at most 100 ms, and its
+// wake-up).
+inline std::string LargeCells() { return std::string(25'000'000, '\t'); }
+
 // The texts of the boxes a run showed.
 inline std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
   std::vector<std::string> texts;
