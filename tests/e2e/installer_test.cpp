@@ -57,7 +57,7 @@ class Installer : public WineTest {
   void SetUp() override {
     WineTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (!FindProgram("makensis")) GTEST_SKIP() << "skipped: makensis is not installed (nsis)";
+    if (!FindProgram("makensis")) E2E_CANNOT_RUN("makensis is not installed (nsis)");
   }
 
   // The installer of the Windows build, made into the test's directory.

@@ -185,7 +185,7 @@ TEST_P(RealSource, ConvertsWithoutTheReport) {
     case Source::kXsel: {
       const char* program = c.source == Source::kXclip ? "xclip" : "xsel";
       if (!FindProgram(program))
-        GTEST_SKIP() << "skipped: " << program << " is not installed (apt-get install " << program << ")";
+        E2E_CANNOT_RUN(std::string(program) + " is not installed (apt-get install " + program + ")");
       source = c.source == Source::kXclip
                    ? StartX11({"xclip", "-selection", "clipboard", "-quiet"}, c.text)
                    : StartX11({"xsel", "--clipboard", "--input", "--nodetach"}, c.text);

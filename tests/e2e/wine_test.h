@@ -20,6 +20,7 @@
 
 #include "process.h"
 #include "report_texts.h"
+#include "skip.h"
 #include "texts.h"
 #include "wine_session.h"
 
@@ -78,9 +79,8 @@ inline std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
 class WineTest : public ::testing::Test {
  public:
   // The session of the program run, set by main; null when wine is not
-  // installed, with `missing` saying so.
+  // installed.
   static const WineSession* session;
-  static std::string missing;
 
  protected:
   void SetUp() override;
