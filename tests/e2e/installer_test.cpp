@@ -86,7 +86,7 @@ class Installer : public WineTest {
   void SetUp() override {
     WineTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (!FindProgram("makensis")) GTEST_SKIP() << "skipped: makensis is not installed (nsis)";
+    if (!FindProgram("makensis")) E2E_CANNOT_RUN("makensis is not installed (nsis)");
   }
   // What a failed test left installed goes, so that the next one starts
   // from nothing.
