@@ -31,12 +31,18 @@ build-web: deps
 
 # The tests: unit, simulated-system and process tests, the end-to-end tests
 # under Wine, the web page in Chromium, and the unit tests again under the
-# sanitizers.
+# sanitizers. Each run ends with the tests it skipped and why, which ctest
+# shows only as "***Skipped" (under CI=true a test that cannot run fails).
 test: build build-sanitize
 	@echo "testing host and Windows builds"
-	@ctest --preset host -j $(JOBS)
+	@$(call ctest-showing-skips,host)
 	@echo "testing under the sanitizers"
-	@ctest --preset sanitize -j $(JOBS)
+	@$(call ctest-showing-skips,sanitize)
+
+# ctest of preset $(1), then its skipped tests and their reasons; ctest's
+# exit code.
+ctest-showing-skips = ctest --preset $(1) -j $(JOBS) --output-junit $(CURDIR)/build/$(1)/tests.xml; \
+	status=$$?; /usr/bin/python3 tools/skipped.py build/$(1)/tests.xml; exit $$status
 
 # Speed and memory, printed as ratios against baselines measured in the same run.
 bench: build

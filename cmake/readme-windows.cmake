@@ -38,6 +38,70 @@ function(brisvol_text name)
   endforeach()
 endfunction()
 
+# The words of one message with their English, as a list of word, english.
+function(brisvol_gloss name)
+  list(LENGTH ARGN length)
+  math(EXPR odd "${length} % 2")
+  if(length EQUAL 0 OR odd)
+    message(FATAL_ERROR "readme-windows: ${MESSAGES}: the words of ${name} need an English each")
+  endif()
+  set_property(GLOBAL PROPERTY brisvol_${name}_GLOSS "${ARGN}")
+endfunction()
+
+# How many columns `text` takes in a fixed-width font: a Japanese character
+# (three bytes of UTF-8) takes two.
+function(columns out text)
+  string(LENGTH "${text}" bytes)
+  string(REGEX REPLACE "[ -~]" "" wide "${text}")
+  string(LENGTH "${wide}" wide)
+  math(EXPR width "${bytes} - ${wide} + ${wide} * 2 / 3")
+  set(${out} ${width} PARENT_SCOPE)
+endfunction()
+
+# `out`: "WORD = english; ..." for `name`'s words, `detail` in place of "%s",
+# in lines of at most 76 columns after a label of 7 that break between two
+# words only. Fails when the words do not make `text`, spaces aside.
+function(gloss out name text detail)
+  english(words ${name} GLOSS)
+  if(NOT words)
+    message(FATAL_ERROR "readme-windows: ${name} is shown in a box: give its words in ${MESSAGES}, "
+      "brisvol_gloss(${name} WORD english ...)")
+  endif()
+  set(line "")
+  set(joined "")
+  list(LENGTH words length)
+  math(EXPR last "${length} - 1")
+  foreach(at RANGE 0 ${last} 2)
+    math(EXPR next "${at} + 1")
+    list(GET words ${at} word)
+    list(GET words ${next} meaning)
+    if(word STREQUAL "%s")
+      set(word "${detail}")
+    endif()
+    set(pair "${word} = ${meaning}")
+    columns(width "${pair}")
+    math(EXPR room "76 - 2 - ${width}")
+    if(line STREQUAL "")
+      set(used 7)
+    elseif(used GREATER room)
+      string(APPEND line ";\n       ")
+      set(used 7)
+    else()
+      string(APPEND line "; ")
+      math(EXPR used "${used} + 2")
+    endif()
+    string(APPEND line "${pair}")
+    math(EXPR used "${used} + ${width}")
+    string(APPEND joined "${word}")
+  endforeach()
+  string(REPLACE " " "" whole "${text}")
+  if(NOT joined STREQUAL whole)
+    message(FATAL_ERROR "readme-windows: ${MESSAGES}: the words of ${name} make \"${joined}\", "
+      "not its text \"${whole}\"")
+  endif()
+  set(${out} "${line}" PARENT_SCOPE)
+endfunction()
+
 function(brisvol_startup_box)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "TITLE;TEXT;MEANING;ADVICE" "")
   foreach(field TITLE TEXT MEANING ADVICE)
@@ -158,6 +222,7 @@ foreach(name IN LISTS names)
     endif()
     fill(message "${message}" "%s" "${detail}")
   endif()
+  gloss(words ${name} "${message}" "${detail}")
   if(NOT message MATCHES "\\.$")
     string(APPEND message ".")
   endif()
@@ -169,6 +234,7 @@ foreach(name IN LISTS names)
   string(APPEND BRISVOL_MESSAGES
     "Box:   ${first}\n"
     "       ${message}\n"
+    "Words: ${words}\n"
     "Means: ${meaning}\n"
     "To do: ${advice}\n\n")
 endforeach()

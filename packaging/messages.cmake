@@ -62,3 +62,22 @@ brisvol_startup_box(TITLE "Error" TEXT "Runtime error 217 at XXXXXXXX"
 the memory it needs to begin. Nothing was read or changed."
   ADVICE "Close other programs (or sign out and in again) and run brisvol
 again.")
+
+# The words of each message box's text, each with its English, so that a
+# reader who cannot read Japanese can tell the boxes apart at a glance (three
+# share the class Exception, and two of those begin with the same word). The
+# words, run together, must give the text (spaces aside; "%s" stands for the
+# DETAIL), or the build fails.
+#
+# brisvol_gloss(NAME WORD english [WORD english ...])
+brisvol_gloss(kOutOfMemory メモリ memory が "(subject)" 足りません "is not enough")
+brisvol_gloss(kFileOpen ファイル file %s "(its path)" は "(topic)"
+  開けません "cannot be opened")
+brisvol_gloss(kFileRead ファイル file %s "(its path)" を "(object)"
+  読み込めません "cannot be read")
+brisvol_gloss(kClipboardOpen クリップボード clipboard を "(object)" 開く open
+  ことができません "cannot")
+brisvol_gloss(kClipboardSet クリップボード clipboard に onto テキスト text
+  を "(object)" 設定できません "cannot set")
+brisvol_gloss(kClipboardChanged 変換中 "during the conversion" に "(time)"
+  クリップボード clipboard の "'s" 内容 contents が "(subject)" 変わりました changed)

@@ -207,11 +207,7 @@ TEST_P(ClipboardHeld, AtTheReadIsReportedAndChangesNothing) {
 }
 
 TEST_P(ClipboardHeld, AtTheWriteIsReportedAndKeepsTheCells) {
-  // Cells enough that building the table takes longer than the holder needs
-  // to take the clipboard once brisvol has read it.
-  std::string cells;
-  for (int row = 0; row < 120000; ++row)
-    cells += "cell-a\tcell-b\tcell-c\tcell-d\tcell-e\tcell-f\tcell-g\tcell-h\tcell-i\r\n";
+  const std::string cells = LargeCells();
   PutOnClipboard(cells);
   Reported report;
   {

@@ -30,6 +30,8 @@
 //                        FLAGS are "icon" or "no-icon", a space, and
 //                        "task-modal" when the box has disabled its thread's
 //                        BrisvolApplication window, else "not-task-modal"
+//   await-box TITLE      waits until a message box titled TITLE is up, says
+//                        "shown" and leaves it up
 //   locale               prints the ANSI code page and the thread locale
 //   keep-desktop         keeps a window until stdin ends, and with it Wine's
 //                        desktop process: that process ends a few seconds
@@ -43,13 +45,14 @@
 //                        CF_UNICODETEXT
 //   set-after-read CLASS FILE  says "armed", waits until a window of class
 //                        CLASS has had the clipboard open and closed it
-//                        again, then puts the file's bytes on it as CF_TEXT
-//                        and says "set"
+//                        again, and 100 ms more, then puts the file's bytes on
+//                        it as CF_TEXT and says "changed"; says "too late" and
+//                        changes nothing when a write came first
 //   offer-delayed FILE [NEWER]  offers CF_TEXT for delayed rendering, says
 //                        "offered", and renders the file's bytes when asked
 //                        (saying "rendered"); with NEWER, once the reader has
-//                        closed the clipboard, puts NEWER's bytes on it and
-//                        says "changed". Until stdin ends
+//                        closed the clipboard, does with NEWER what
+//                        set-after-read does with FILE. Until stdin ends
 //   churn LOG TABS       about every millisecond until stdin ends: opens the
 //                        clipboard (trying again at once while it is taken),
 //                        reads its CF_TEXT and puts ChurnText(N, TABS TABs)
@@ -275,25 +278,34 @@ int HoldClipboard() {
   return 0;
 }
 
-bool IsOfClass(HWND window, const wchar_t* className) {
+std::wstring ClassOf(HWND window) {
   wchar_t name[256];
-  return window != nullptr && GetClassNameW(window, name, 256) > 0 &&
-         std::wstring_view(name) == className;
+  return window != nullptr && GetClassNameW(window, name, 256) > 0 ? name : L"";
 }
 
-// Waits until a window of class `holder` has the clipboard open (no wait
-// when null), then opens it for `owner` the moment that window lets it go.
-void OpenWhenLetGo(HWND owner, const wchar_t* holder) {
-  while (holder != nullptr && !IsOfClass(GetOpenClipboardWindow(), holder)) {
+bool IsOfClass(HWND window, const wchar_t* className) {
+  return window != nullptr && ClassOf(window) == className;
+}
+
+// Waits until a window of class `reader` has had the clipboard open (at
+// once when it `began` already) and has let it go again; or, should the
+// helper miss that open, until a program has written to the clipboard since
+// its sequence number was `since`.
+void AwaitReadEnd(const wchar_t* reader, DWORD since, bool began = false) {
+  while (!began && !IsOfClass(GetOpenClipboardWindow(), reader) &&
+         GetClipboardSequenceNumber() == since) {
   }
-  while (!OpenClipboard(owner)) {
+  while (IsOfClass(GetOpenClipboardWindow(), reader)) {
   }
 }
 
 int HoldAfterRead(const wchar_t* className) {
   OwnerWindow owner;
+  const DWORD since = GetClipboardSequenceNumber();
   Put("armed\n");
-  OpenWhenLetGo(owner.Handle(), className);
+  AwaitReadEnd(className, since);
+  while (!OpenClipboard(owner.Handle())) {
+  }
   Put("held\n");
   AwaitEndOfInput();
   CloseClipboard();
@@ -442,6 +454,16 @@ int Boxes(const wchar_t* title) {
   return 0;
 }
 
+int AwaitBox(const wchar_t* title) {
+  BoxSearch search{title, {}, {}};
+  while (search.found.empty()) {
+    EnumWindows(CollectNewBox, reinterpret_cast<LPARAM>(&search));
+    Sleep(10);
+  }
+  Put("shown\n");
+  return 0;
+}
+
 int KeepDesktop() {
   OwnerWindow window;
   if (window.Handle() == nullptr) return kFailed;
@@ -472,43 +494,67 @@ int SetUnicode(const wchar_t* path) {
   return HandOverText(owner.Handle(), block, CF_UNICODETEXT);
 }
 
-int SetAfterRead(const wchar_t* className, const wchar_t* path) {
+// How long a source that changes the clipboard after a read waits once the
+// reader has let go of it: brisvol takes the clipboard's sequence number
+// right after its close, and a change that comes before that goes unseen.
+// The wait puts the change after that moment, short of the reader's write,
+// which comes only after the reader has built its table.
+constexpr DWORD kAfterTheClose = 100;
+
+// After a read by a window of class `reader` (AwaitReadEnd, `began` as
+// there) and
+// kAfterTheClose more, puts the file `path` on the clipboard as its only
+// CF_TEXT and says "changed"; says "too late" and changes nothing when some
+// program has written to the clipboard since its sequence number was `since`.
+int ChangeAfterRead(HWND owner, const wchar_t* reader, DWORD since, const wchar_t* path,
+                    bool began = false) {
   HGLOBAL block = FileBlock(path);
   if (block == nullptr) return kFailed;
-  OwnerWindow owner;
-  Put("armed\n");
-  OpenWhenLetGo(owner.Handle(), className);
-  const bool set = Replace(CF_TEXT, block);
-  CloseClipboard();
-  if (!set) return kFailed;
-  Put("set\n");
+  AwaitReadEnd(reader, since, began);
+  Sleep(kAfterTheClose);
+  bool late = false, changed = false;
+  {
+    Clipboard clipboard(owner);
+    late = clipboard.Open() && GetClipboardSequenceNumber() != since;
+    changed = clipboard.Open() && !late && Replace(CF_TEXT, block);
+  }
+  if (!changed) GlobalFree(block);
+  if (!late && !changed) return kFailed;
+  Put(changed ? "changed\n" : "too late\n");
   return 0;
 }
 
-// The delayed source's files, kept with its window.
+int SetAfterRead(const wchar_t* className, const wchar_t* path) {
+  OwnerWindow owner;
+  const DWORD since = GetClipboardSequenceNumber();
+  Put("armed\n");
+  return ChangeAfterRead(owner.Handle(), className, since, path);
+}
+
+// The delayed source's files, kept with its window, and the clipboard's
+// sequence number once it had offered its text.
 struct DelayedSource {
   const wchar_t* cells;
   const wchar_t* newer;  // nullptr: nothing changes after the rendering
+  DWORD offered = 0;
+  std::wstring reader;   // the class of the window that asked for the rendering
 };
 
 constexpr UINT kChangeNow = WM_APP;
 
 LRESULT CALLBACK DelayedSourceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto* source = reinterpret_cast<const DelayedSource*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* source = reinterpret_cast<DelayedSource*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (message == WM_RENDERFORMAT && wParam == CF_TEXT && source != nullptr) {
     HGLOBAL block = FileBlock(source->cells);
     if (block != nullptr && SetClipboardData(CF_TEXT, block) == nullptr) GlobalFree(block);
+    source->reader = ClassOf(GetOpenClipboardWindow());
     Put("rendered\n");
     if (source->newer != nullptr) PostMessageW(window, kChangeNow, 0, 0);
     return 0;
   }
   if (message == kChangeNow && source != nullptr) {
-    HGLOBAL block = FileBlock(source->newer);
-    // Taken the moment the reader lets go of it.
-    OpenWhenLetGo(window, nullptr);
-    const bool set = block != nullptr && Replace(CF_TEXT, block);
-    CloseClipboard();
-    Put(set ? "changed\n" : "not changed\n");
+    if (ChangeAfterRead(window, source->reader.c_str(), source->offered, source->newer, true) != 0)
+      Put("not changed\n");
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -523,7 +569,7 @@ int OfferDelayed(const wchar_t* cells, const wchar_t* newer) {
   HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                                 nullptr, windowClass.hInstance, nullptr);
   if (window == nullptr) return kFailed;
-  DelayedSource source{cells, newer};
+  DelayedSource source{cells, newer, 0, {}};
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&source));
   {
     Clipboard clipboard(window);
@@ -531,6 +577,7 @@ int OfferDelayed(const wchar_t* cells, const wchar_t* newer) {
     EmptyClipboard();
     SetClipboardData(CF_TEXT, nullptr);
   }
+  source.offered = GetClipboardSequenceNumber();
   Put("offered\n");
   const DWORD thread = GetCurrentThreadId();
   std::thread input([thread] {
@@ -623,6 +670,7 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"hold-file" && argc == 3) return HoldFile(argv[2]);
   if (verb == L"hold-randomly" && argc == 5) return HoldRandomly(argv[2], argv[3], argv[4]);
   if (verb == L"boxes" && argc == 3) return Boxes(argv[2]);
+  if (verb == L"await-box" && argc == 3) return AwaitBox(argv[2]);
   if (verb == L"locale") return Locale();
   if (verb == L"keep-desktop") return KeepDesktop();
   if (verb == L"sequence") return Sequence();

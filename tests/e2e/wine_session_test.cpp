@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "process.h"
+#include "skip.h"
 #include "wine_session.h"
 
 namespace e2e {
@@ -102,7 +103,7 @@ void ExpectGone(const fs::path& scratch) {
 class WineSessionEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!WineInstalled()) GTEST_SKIP() << "wine_session_test skipped: wine is not installed";
+    if (!WineInstalled()) E2E_CANNOT_RUN(kNoWine);
     ASSERT_EQ(MissingPrerequisites(), std::vector<std::string>{});
   }
 };

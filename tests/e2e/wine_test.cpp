@@ -1,7 +1,6 @@
 #include "wine_test.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <regex>
 #include <sstream>
 
@@ -70,10 +69,9 @@ std::vector<Box> BoxWatcher::Finish() {
 }
 
 const WineSession* WineTest::session = nullptr;
-std::string WineTest::missing;
 
 void WineTest::SetUp() {
-  if (session == nullptr) GTEST_SKIP() << missing;
+  if (session == nullptr) E2E_CANNOT_RUN(kNoWine);
   ASSERT_TRUE(fs::exists(session->WindowsBuild() / "brisvol.exe"))
       << "build the Windows preset first";
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -182,19 +180,15 @@ Reported WineTest::RunToReport(const std::string& locale, std::chrono::seconds l
 
 // The main of every Wine test program: one Wine session for the whole run,
 // or the shared session's start, keeper and end (shared_session.h). Without
-// wine the tests skip; without anything else the session needs, the program
-// fails at once, naming it.
+// wine the tests skip (under CI they fail); without anything else the
+// session needs, the program fails at once, naming it.
 int main(int argc, char** argv) {
   using namespace e2e;
   const std::string program = std::filesystem::path(argv[0]).filename().string();
   if (std::optional<int> exit = SharedSessionCommand(program, argc, argv)) return *exit;
   ::testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  if (!WineInstalled()) {
-    WineTest::missing = program + " skipped: wine is not installed";
-    std::printf("%s\n", WineTest::missing.c_str());
-    return RUN_ALL_TESTS();
-  }
+  if (!WineInstalled()) return RUN_ALL_TESTS();
   std::unique_ptr<WineSession> wine = SessionOfTheRun(program);
   if (!wine) return 1;
   WineTest::session = wine.get();

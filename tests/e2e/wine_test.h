@@ -20,6 +20,7 @@
 
 #include "process.h"
 #include "report_texts.h"
+#include "skip.h"
 #include "texts.h"
 #include "wine_session.h"
 
@@ -57,6 +58,12 @@ class BoxWatcher {
   std::unique_ptr<Process> process_;
 };
 
+// Cells whose table (225 MB of empty cells, the same under every code page)
+// takes brisvol far longer to build than a helper needs to act on the
+// clipboard once brisvol's read has let go of it (at most 100 ms, and its
+// wake-up).
+inline std::string LargeCells() { return std::string(25'000'000, '\t'); }
+
 // The texts of the boxes a run showed.
 inline std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
   std::vector<std::string> texts;
@@ -72,9 +79,8 @@ inline std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
 class WineTest : public ::testing::Test {
  public:
   // The session of the program run, set by main; null when wine is not
-  // installed, with `missing` saying so.
+  // installed.
   static const WineSession* session;
-  static std::string missing;
 
  protected:
   void SetUp() override;

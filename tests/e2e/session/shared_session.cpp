@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "process.h"
+#include "skip.h"
 
 namespace e2e {
 namespace {
@@ -88,7 +89,8 @@ int EndSession(const fs::path& file) {
 std::optional<int> SharedSessionCommand(const std::string& program, int argc, char** argv) {
   const std::string mode = argc > 2 ? argv[1] : "";
   if (mode != kServe && mode != kEnd && mode != kKeep) return std::nullopt;
-  if (!WineInstalled()) return std::printf("%s skipped: wine is not installed\n", program.c_str()), 0;
+  if (!WineInstalled())
+    return std::printf("%s %s\n", program.c_str(), CannotRun(kNoWine).c_str()), UnderCi() ? 1 : 0;
   if (mode == kServe) return ServeSession(argv[2]);
   if (mode == kEnd) return EndSession(argv[2]);
   return argc == 4 ? KeepSession(program, argv[2], std::stoi(argv[3])) : 2;
