@@ -30,48 +30,9 @@ struct TableCase {
 
 void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 
-// The table of cases the table text is defined by.
+// The table of cases the table text is defined by (the browser test reads it too).
 const TableCase kCases[] = {
-    {"EmptyCellText", "border=1", "", "<table border=1>\r\n</table>"},
-    {"OneSeparator", "border=1", "\r\n", "<table border=1>\r\n</table>"},
-    {"TwoSeparators", "border=1", "\r\n\r\n", "<table border=1>\r\n</table>"},
-    {"TwoRows", "border=1", "a\tb\r\nc\td",
-     "<table border=1>\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c</td><td>d</td>\r\n"
-     "</tr>\r\n</table>"},
-    {"OneFinalSeparator", "border=1", "a\tb\r\nc\td\r\n",
-     "<table border=1>\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c</td><td>d</td>\r\n"
-     "</tr>\r\n</table>"},
-    {"TwoFinalSeparators", "border=1", "a\tb\r\nc\td\r\n\r\n",
-     "<table border=1>\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c</td><td>d</td>\r\n"
-     "</tr>\r\n</table>"},
-    {"EmptyFirstRow", "border=1", "\r\na", "<table border=1>\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n</table>"},
-    {"BlankLineInTheMiddle", "border=1", "a\r\n\r\nb",
-     "<table border=1>\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n<tr>\r\n<td>b</td>\r\n</tr>\r\n</table>"},
-    {"RowOfOneTab", "border=1", "a\r\n\t\r\nb",
-     "<table border=1>\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n<tr>\r\n<td></td><td></td>\r\n</tr>\r\n"
-     "<tr>\r\n<td>b</td>\r\n</tr>\r\n</table>"},
-    {"OneTabOnly", "border=1", "\t",
-     "<table border=1>\r\n<tr>\r\n<td></td><td></td>\r\n</tr>\r\n</table>"},
-    {"RowOfOneBlank", "border=1", " \r\n", "<table border=1>\r\n<tr>\r\n<td> </td>\r\n</tr>\r\n</table>"},
-    {"RowsOfUnequalLength", "border=1", "a\tb\r\nc",
-     "<table border=1>\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c</td>\r\n</tr>\r\n"
-     "</table>"},
-    {"LoneCrAndLf", "border=1", "a\rb\nc",
-     "<table border=1>\r\n<tr>\r\n<td>a\rb\nc</td>\r\n</tr>\r\n</table>"},
-    {"CrBeforeAndLfAfterSeparator", "border=1", "a\r\r\nb\r\n\nc",
-     "<table border=1>\r\n<tr>\r\n<td>a\r</td>\r\n</tr>\r\n<tr>\r\n<td>b</td>\r\n</tr>\r\n<tr>\r\n"
-     "<td>\nc</td>\r\n</tr>\r\n</table>"},
-    {"FinalLoneCr", "border=1", "a\r", "<table border=1>\r\n<tr>\r\n<td>a\r</td>\r\n</tr>\r\n</table>"},
-    {"MarkupInCells", "border=1", "x<y>&z\t'q'",
-     "<table border=1>\r\n<tr>\r\n<td>x<y>&z</td><td>'q'</td>\r\n</tr>\r\n</table>"},
-    {"CellsHoldTheEmptyRowText", "border=1", "x<tr>\r\n<td></td>\r\n</tr>\r\ny",
-     "<table border=1>\r\n<tr>\r\n<td>x<tr></td>\r\n</tr>\r\n<tr>\r\n<td><td></td></td>\r\n</tr>\r\n"
-     "<tr>\r\n<td></tr></td>\r\n</tr>\r\n<tr>\r\n<td>y</td>\r\n</tr>\r\n</table>"},
-    {"EmptyAttributes", "", "a", "<table >\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n</table>"},
-    {"EmptyAttributesAndCells", "", "", "<table >\r\n</table>"},
-    {"AttributesWithTab", "a\tb", "x", "<table a\tb>\r\n<tr>\r\n<td>x</td>\r\n</tr>\r\n</table>"},
-    {"QuotesPassThrough", "class=\"t\"", "\"q\"",
-     "<table class=\"t\">\r\n<tr>\r\n<td>\"q\"</td>\r\n</tr>\r\n</table>"},
+#include "table_cases.inc"
 };
 
 class TableCases : public testing::TestWithParam<TableCase> {};

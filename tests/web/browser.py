@@ -134,19 +134,32 @@ class Browser:
             self.run(f"window.{name}.push(arguments[0]);", text[at:at + chunk])
         self.run(f"window.{name} = window.{name}.join('');")
 
+    def set_attributes(self, text):
+        """Puts `text` into the attributes field as typing would."""
+        self.run("const field = document.getElementById('attributes'); field.value = arguments[0];"
+                 "field.dispatchEvent(new Event('input'));", text)
+
+    def shown(self):
+        """What the page shows: the table text, the counts and the message."""
+        return tuple(self.run("return ['table', 'counts', 'message'].map(id => document.getElementById(id).textContent);"))
+
+    def table(self):
+        """The table text the page shows."""
+        return self.shown()[0]
+
     def paste(self, text=None, name=None):
         """Pastes `text` (or window[name]) into the cells field as a paste
         event whose text/plain is exactly that text; returns what the page
-        then shows: the table text, the counts and the message."""
-        return self.run(
+        then shows (see shown)."""
+        self.run(
             "const text = arguments[1] ? window[arguments[1]] : arguments[0];"
             "const data = new DataTransfer();"
             "data.setData('text/plain', text);"
             "const cells = document.getElementById('cells');"
             "cells.focus();"
-            "cells.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));"
-            "return ['table', 'counts', 'message'].map(id => document.getElementById(id).textContent);",
+            "cells.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));",
             text, name)
+        return self.shown()
 
     def requests(self):
         """The URLs of the requests the browser sent since the last call."""
@@ -173,9 +186,24 @@ class Browser:
         raise AssertionError(f"no download {name} in {timeout} s: {os.listdir(self.downloads)}")
 
 
+def case(function=None, *, big=False):
+    """Marks a test case of the script; `big` for one that needs a browser of
+    gigabytes, which runs alone."""
+    def mark(function):
+        function.big = big
+        return function
+    return mark(function) if function else mark
+
+
 def main(cases, argv):
-    """Runs the case named on the command line; exits 77 when it cannot run."""
+    """Runs the case named on the command line; exits 77 when it cannot run.
+    --list prints the test cases, one a line, `NAME big` for a big one."""
     name = argv[0] if argv else ""
+    if name == "--list":
+        for key, function in cases.items():
+            if hasattr(function, "big"):
+                print(key + (" big" if function.big else ""))
+        return
     if name not in cases:
         sys.exit(f"usage: {sys.argv[0]} CASE [ARGUMENT...], CASE one of {', '.join(cases)}")
     try:

@@ -4,6 +4,7 @@ the page gives with brisvol-pipe's table of the same UTF-8 bytes.
 
 page_test.py CASE PAGE PIPE; exits 77 (skipped) where Chromium cannot start.
 """
+import ast
 import hashlib
 import http.server
 import os
@@ -15,29 +16,21 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Skip, main, pipe, x_display  # noqa: E402
+from browser import Browser, Skip, case, main, pipe, x_display  # noqa: E402
 
-# The edge tables of the table's unit tests, as cell texts.
-EDGE_CELLS = [
-    ("empty text", ""),
-    ("one CR LF", "\r\n"),
-    ("blank rows only", "\r\n\r\n"),
-    ("empty first row", "\r\na"),
-    ("blank row inside", "a\r\n\r\nb"),
-    ("no final CR LF", "a\tb\r\nc\td"),
-    ("final CR LF", "a\tb\r\nc\td\r\n"),
-    ("two final CR LF", "a\tb\r\nc\td\r\n\r\n"),
-    ("lone CR and LF", "a\rb\nc"),
-    ("final lone CR", "a\r"),
-    ("CR before and LF after CR LF", "a\r\r\nb\r\n\nc"),
-    ("row of one TAB", "a\r\n\t\r\nb"),
-    ("one TAB only", "\t"),
-    ("TAB-only rows", "\t\t\r\n\t\r\n"),
-    ("row of one blank", " \r\n"),
-    ("markup in cells", "x<y>&z\t'q'"),
-    ("cells hold the empty-row text", "x<tr>\r\n<td></td>\r\n</tr>\r\ny"),
-    ("quotes", "\"q\""),
-]
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def table_cases():
+    """The cases the table text is defined by, as the table's unit tests
+    have them: (name, attributes, cells, table) of C string literals, which
+    are Python's too once their braces are parentheses."""
+    with open(os.path.join(ROOT, "tests", "unit", "table_cases.inc"), encoding="utf-8") as source:
+        entries = "".join(line for line in source if not line.startswith("//"))
+    literal_or_brace = r'"(?:[^"\\]|\\.)*"|[{}]'
+    return ast.literal_eval("[" + re.sub(literal_or_brace, lambda m: {"{": "(", "}": ")"}.get(m[0], m[0]),
+                                         entries) + "]")
+
 
 UNICODE_CELLS = "山田\t①\r\n€\t😀\r\n\tｶﾀｶﾅ\u00a0é\r\n"
 
@@ -58,20 +51,19 @@ def expect_equal(what, got, expected):
         raise AssertionError(f"{what}:\n  got      {got!r}\n  expected {expected!r}")
 
 
+@case
 def edge_tables(page, program):
-    """The unit tests' edge tables through window.brisvol.convert (CR LF rows)
+    """The table's defined cases through window.brisvol.convert (CR LF rows)
     and through a paste (a text without CR read as brisvol-pipe --lf)."""
     with Browser() as browser:
         browser.open(page_url(page))
-        for name, cells in EDGE_CELLS:
-            expected = pipe(program, cells.encode(), b"border=1").decode()
-            expect_equal(f"convert, {name}", browser.run("return brisvol.convert(...arguments)", cells, "border=1"),
-                         expected)
-        browser.run("const a = document.getElementById('attributes'); a.value = 'border=1';"
-                    "a.dispatchEvent(new Event('input'));")
-        for name, cells in EDGE_CELLS:
+        for name, attributes, cells, table in table_cases():
+            expect_equal(f"convert, {name}", browser.run("return brisvol.convert(...arguments)", cells, attributes),
+                         table)
+        for name, attributes, cells, _ in table_cases():
             lf = "\r" not in cells
-            expected = pipe(program, cells.encode(), b"border=1", lf=lf).decode()
+            expected = pipe(program, cells.encode(), attributes.encode(), lf=lf).decode()
+            browser.set_attributes(attributes)
             table, counts, _ = browser.paste(cells)
             expect_equal(f"paste, {name}", table, expected)
             if "<" not in cells:
@@ -83,6 +75,7 @@ def edge_tables(page, program):
                                          f"{cells_count} cells, {size} bytes")
 
 
+@case
 def unicode_kept(page, program):
     """山田, ①, €, 😀 and their neighbours come back as they went in, in the
     cells and in the attributes, as brisvol-pipe's table of their UTF-8."""
@@ -99,12 +92,12 @@ def unicode_kept(page, program):
         for cells in ["aaaaa😀", "ab\t€", "x" * 1000 + "\r\n山田😀😀", "é" * 7 + "😀" * 3, "😀"]:
             expect_equal(f"convert {cells[-12:]!r}", browser.run("return brisvol.convert(arguments[0], '')", cells),
                          pipe(program, cells.encode(), b"").decode())
-        browser.run("const a = document.getElementById('attributes'); a.value = arguments[0];"
-                    "a.dispatchEvent(new Event('input'));", attributes)
+        browser.set_attributes(attributes)
         table, _, _ = browser.paste(UNICODE_CELLS)
         expect_equal("paste", table, expected)
 
 
+@case
 def attributes_flattened(page, program):
     """The attributes field is flattened as brisvol.ini is (every kind of line
     break removed, nothing from a NUL on), typed with the keyboard, and
@@ -128,6 +121,7 @@ def attributes_flattened(page, program):
         expect_equal("table after a reload", browser.paste(cells)[0], expected)
 
 
+@case
 def lf_rows(page, program):
     """A pasted text with no CR at all is read as brisvol-pipe --lf reads it;
     one CR anywhere and every lone LF is cell content; text typed into the
@@ -141,10 +135,11 @@ def lf_rows(page, program):
         field = browser.driver.find_element("id", "cells")
         field.clear()
         field.send_keys("Ada", Keys.ENTER, "Grace", Keys.ENTER)
-        expect_equal("typed cells", browser.run("return document.getElementById('table').textContent"),
+        expect_equal("typed cells", browser.table(),
                      pipe(program, b"Ada\nGrace\n", lf=True).decode())
 
 
+@case(big=True)
 def large_text(page, program):
     """A large paste: the page shows the table's beginning and its size, Copy
     and Save take the whole table, and the counts are those of the whole."""
@@ -185,6 +180,7 @@ def large_text(page, program):
             raise AssertionError("the saved table is not brisvol-pipe's table")
 
 
+@case(big=True)
 def too_large(page, program):
     """A text whose table cannot fit in the module's memory (2 GB) gives a
     clear message, and the page goes on converting what comes next."""
@@ -201,6 +197,7 @@ def too_large(page, program):
         expect_equal("the next paste", browser.paste("a\tb\r\n")[0], pipe(program, b"a\tb\r\n").decode())
 
 
+@case
 def no_network(page, program):
     """Loading, converting, copying and saving send no request but for the
     page itself, opened from disk and from a web server on this machine; the
@@ -256,6 +253,7 @@ def contrast(foreground, background):
     return (high + 0.05) / (low + 0.05)
 
 
+@case
 def controls(page, program):
     """Every control has a label and is reached and used by keyboard alone;
     the texts are readable (contrast 4.5 and more) in light and dark mode."""
@@ -302,6 +300,7 @@ def controls(page, program):
                 raise AssertionError(f"dark mode with a light background: {pairs[0][2]}")
 
 
+@case
 def languages(page, program):
     """The page's texts in English, and in Japanese where that is the
     browser's language; the conversion is the same in both."""
@@ -319,6 +318,7 @@ def languages(page, program):
             expect_equal(f"{language}: table", browser.paste("a\tb\r\n")[0], expected)
 
 
+@case
 def x11_clipboard(page, program):
     """The real clipboard, under Xvfb: xclip puts CR LF cells there, Ctrl+V
     pastes them into the page, Copy puts the table back, and xclip -o reads
@@ -348,7 +348,7 @@ def x11_clipboard(page, program):
                 browser.driver.find_element("id", "cells").click()
                 ActionChains(browser.driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
                 time.sleep(0.5)
-                expect_equal("pasted by Ctrl+V", browser.run("return document.getElementById('table').textContent"),
+                expect_equal("pasted by Ctrl+V", browser.table(),
                              expected.decode())
                 browser.driver.find_element("id", "copy").click()
                 time.sleep(0.5)
@@ -370,7 +370,7 @@ def x11_clipboard(page, program):
                 browser.driver.find_element("id", "paste").click()
                 time.sleep(0.5)
                 expect_equal("pasted by the Paste button",
-                             browser.run("return document.getElementById('table').textContent"),
+                             browser.table(),
                              pipe(program, more).decode())
         finally:
             for holder in holders:
@@ -382,16 +382,14 @@ def x11_clipboard(page, program):
 def screenshot(page, program, output):
     """Not a test: the picture of the page after a paste of the example sheet
     and a row beyond ASCII, with the example attributes, for the README."""
-    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    with open(os.path.join(root, "examples", "sheet.txt"), encoding="utf-8", newline="") as sheet:
+    with open(os.path.join(ROOT, "examples", "sheet.txt"), encoding="utf-8", newline="") as sheet:
         cells = sheet.read() + "山田\t東京 ①\t€ 😀\r\n"
-    with open(os.path.join(root, "examples", "brisvol.ini"), encoding="utf-8", newline="") as ini:
+    with open(os.path.join(ROOT, "examples", "brisvol.ini"), encoding="utf-8", newline="") as ini:
         attributes = ini.read()
     with Browser() as browser:
         browser.driver.set_window_size(900, 1250)
         browser.open(page_url(page))
-        browser.run("const a = document.getElementById('attributes'); a.value = arguments[0];"
-                    "a.dispatchEvent(new Event('input'));", attributes)
+        browser.set_attributes(attributes)
         browser.paste(cells)
         browser.run("document.activeElement.blur();")
         browser.driver.save_screenshot(output)
