@@ -8,6 +8,7 @@ run by /usr/bin/python3.
 import contextlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -59,6 +60,45 @@ def x_display():
         server.wait()
 
 
+class ChromeDriver:
+    """chromedriver on a port of its own choosing, reached at 127.0.0.1: the
+    name localhost, which Selenium's Service would use, is not in every
+    /etc/hosts (a bare debootstrap has none)."""
+
+    def __init__(self, environment, log):
+        with open(log, "wb") as out:
+            self.process = subprocess.Popen([CHROMEDRIVER, "--port=0"], stdout=out, stderr=subprocess.STDOUT,
+                                            env=environment)
+        deadline = time.monotonic() + 30
+        while True:
+            with open(log, encoding="utf-8", errors="replace") as text:
+                started = re.search(r"started successfully on port (\d+)", text.read())
+            if started:
+                self.url = f"http://127.0.0.1:{started[1]}"
+                return
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise RuntimeError(f"{CHROMEDRIVER} did not start (see {log})")
+            time.sleep(0.05)
+
+    def session(self, options):
+        """A Selenium session of a new browser through this chromedriver."""
+        from selenium.webdriver import Remote
+        from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
+
+        class Driver(Remote):
+            def execute_cdp_cmd(self, command, parameters):
+                return self.execute("executeCdpCommand", {"cmd": command, "params": parameters})["value"]
+
+        connection = ChromiumRemoteConnection(self.url, vendor_prefix="goog", browser_name="chrome",
+                                              keep_alive=True, ignore_proxy=True)
+        return Driver(command_executor=connection, options=options)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
 class Browser:
     """One Chromium with an empty profile of its own; headless unless given a
     DISPLAY. `language` sets the browser's language."""
@@ -66,7 +106,6 @@ class Browser:
     def __init__(self, display=None, language=None, downloads=None):
         try:
             from selenium import webdriver
-            from selenium.webdriver.chrome.service import Service
         except ImportError:
             raise Skip("python3-selenium is not installed (apt-get install python3-selenium)")
         for program in (CHROMIUM, CHROMEDRIVER):
@@ -79,7 +118,9 @@ class Browser:
         options.binary_location = CHROMIUM
         flags = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--window-size=1000,1200",
-                 "--user-data-dir=" + self.profile]
+                 "--user-data-dir=" + self.profile,
+                 # chromedriver talks to the browser over a pipe, not by the name localhost
+                 "--remote-debugging-pipe"]
         if display is None:
             flags.append("--headless")
         if os.geteuid() == 0:
@@ -93,10 +134,13 @@ class Browser:
         environment = dict(os.environ)
         if display is not None:
             environment["DISPLAY"] = display
+        self.chromedriver = None
         try:
-            service = Service(CHROMEDRIVER, env=environment)
-            self.driver = webdriver.Chrome(service=service, options=options)
+            self.chromedriver = ChromeDriver(environment, os.path.join(self.profile, "chromedriver.log"))
+            self.driver = self.chromedriver.session(options)
         except Exception as error:
+            if self.chromedriver:
+                self.chromedriver.stop()
             shutil.rmtree(self.profile, ignore_errors=True)
             raise Skip(f"Chromium cannot start here: {str(error).splitlines()[0]}")
         self.driver.set_script_timeout(120)
@@ -104,8 +148,11 @@ class Browser:
                                     {"behavior": "allow", "downloadPath": self.downloads})
 
     def close(self):
-        self.driver.quit()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        try:
+            self.driver.quit()
+        finally:
+            self.chromedriver.stop()
+            shutil.rmtree(self.profile, ignore_errors=True)
 
     def __enter__(self):
         return self
@@ -209,6 +256,10 @@ def main(cases, argv):
     try:
         cases[name](*argv[1:])
     except Skip as reason:
+        # Where the CI has installed everything, a case that cannot run is a failure.
+        if os.environ.get("CI") == "true":
+            print(f"failed: CI=true, and this case cannot run: {reason}")
+            sys.exit(1)
         print(f"skipped: {reason}")
         sys.exit(SKIP)
     print(f"{name}: passed")

@@ -2,7 +2,8 @@
 """brisvol.html in a real Chromium, opened from disk: each case compares what
 the page gives with brisvol-pipe's table of the same UTF-8 bytes.
 
-page_test.py CASE PAGE PIPE; exits 77 (skipped) where Chromium cannot start.
+page_test.py CASE PAGE PIPE; exits 77 (skipped) where Chromium cannot start,
+1 instead under CI=true. page_test.py --list prints the cases.
 """
 import ast
 import hashlib
@@ -379,6 +380,32 @@ def x11_clipboard(page, program):
                 holder.wait()
 
 
+@case
+def no_localhost(page, program):
+    """The tests reach the browser where /etc/hosts does not name localhost
+    (a bare debootstrap): edge_tables, run in a mount namespace of its own
+    whose /etc/hosts names only other hosts."""
+    import shutil
+    import tempfile
+    page_url(page)
+    if shutil.which("unshare") is None:
+        raise Skip("unshare is not installed (apt-get install util-linux)")
+    with tempfile.NamedTemporaryFile("w", prefix="brisvol-hosts-") as hosts:
+        hosts.write("127.0.0.1 elsewhere\n::1 elsewhere6\n")
+        hosts.flush()
+        # Root makes the mount namespace itself; anyone else as root of a user namespace.
+        unshare = ["unshare", "-m"] if os.geteuid() == 0 else ["unshare", "-r", "-m"]
+        if subprocess.run(unshare + ["true"], stderr=subprocess.DEVNULL).returncode != 0:
+            raise Skip(f"{' '.join(unshare)} is not allowed here")
+        inner = ('mount --bind "$0" /etc/hosts || exit 3; '
+                 'if getent hosts localhost; then echo "localhost still resolves"; exit 3; fi; exec "$@"')
+        run = subprocess.run(unshare + ["sh", "-c", inner, hosts.name, sys.executable, os.path.abspath(__file__),
+                                        "edge_tables", page, program],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240)
+    if run.returncode != 0:
+        raise AssertionError(f"without localhost, exit {run.returncode}: {run.stdout.strip()}")
+
+
 def screenshot(page, program, output):
     """Not a test: the picture of the page after a paste of the example sheet
     and a row beyond ASCII, with the example attributes, for the README."""
@@ -396,7 +423,8 @@ def screenshot(page, program, output):
 
 
 CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, large_text, too_large,
-                                 no_network, controls, languages, x11_clipboard, screenshot]}
+                                 no_network, controls, languages, x11_clipboard, no_localhost,
+                                 screenshot]}
 
 if __name__ == "__main__":
     main(CASES, sys.argv[1:])
