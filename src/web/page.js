@@ -11,21 +11,11 @@
   const kStoredAttributes = 'brisvol.attributes';
   const kSaveName = 'table.html';
 
+  // The texts of the page. The English of the fixed ones is the page's own
+  // HTML, each element naming its text in data-text; `en` holds only the
+  // English of what the script says, `ja` everything.
   const kTexts = {
     en: {
-      title: 'brisvol: cells to an HTML table',
-      lead: 'Paste spreadsheet cells into this page (Ctrl+V): the source of an HTML table appears below, ready to copy.',
-      unicode: 'Every character is kept: 山田, ①, € and 😀 come back as they went in.',
-      cellsLabel: 'Cells',
-      cellsNote: 'Rows end in CR LF as in Windows; a text without any CR (from Linux or macOS) ends them in LF.',
-      attributesLabel: 'Attributes of the table tag',
-      attributesNote: 'Line breaks are removed, as in brisvol.ini: end a line with a space where one is needed. This browser remembers them.',
-      tableHeading: 'Table',
-      paste: 'Paste',
-      copy: 'Copy',
-      copyTable: 'Copy as a table',
-      save: 'Save',
-      offline: 'This page works offline and sends nothing anywhere.',
       empty: 'No cells yet: paste them into this page.',
       counts: (rows, cells, size) => `${rows} ${rows === 1 ? 'row' : 'rows'}, ${cells} ${cells === 1 ? 'cell' : 'cells'}, ${size}`,
       shown: (shown, size) => `Shown: the first ${shown} of ${size}. Copy and Save take the whole table.`,
@@ -75,7 +65,7 @@
   const texts = kTexts[locale];
   const numbers = new Intl.NumberFormat(locale === 'ja' ? 'ja-JP' : 'en-US');
 
-  function Size(bytes) {
+  function formatSize(bytes) {
     if (bytes < 1000) return texts.bytes(numbers.format(bytes));
     const [value, unit] = bytes < 1e6 ? [bytes / 1e3, 'KB'] : bytes < 1e9 ? [bytes / 1e6, 'MB'] : [bytes / 1e9, 'GB'];
     return `${new Intl.NumberFormat(locale, {maximumFractionDigits: 1}).format(value)} ${unit}`;
@@ -85,6 +75,93 @@
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder('utf-8', {ignoreBOM: true});
+
+  // The module's exports as functions of JavaScript numbers. Emscripten
+  // 3.1.6 hands every 32-bit result over as a signed number: `>>> 0` reads
+  // the pointers and sizes as the unsigned numbers they are.
+  function wrapModule(module) {
+    const unsigned = call => (...values) => call(...values) >>> 0;
+    return {
+      memory: () => module.HEAPU8,  // a new view whenever the memory grows
+      malloc: unsigned(module._malloc),
+      realloc: unsigned(module._realloc),
+      free: module._free,
+      convert: unsigned(module._brisvol_convert),
+      text: unsigned(module._brisvol_text),
+      size: unsigned(module._brisvol_size),
+      rows: module._brisvol_rows,
+      cells: module._brisvol_cells,
+      freeTable: module._brisvol_free,
+    };
+  }
+
+  let native = null;
+
+  // Writes the UTF-8 of `text` into the module's memory: room for one byte
+  // a unit first, and only where the text goes beyond ASCII three for each
+  // unit left (encodeInto never splits a character). Throws TooLarge when
+  // there is no room.
+  function placeText(text) {
+    let room = Math.max(text.length, 1);
+    let at = native.malloc(room);
+    if (at === 0) throw new TooLarge();
+    let {read, written} = encoder.encodeInto(text, native.memory().subarray(at, at + room));
+    if (read < text.length) {
+      room = written + 3 * (text.length - read);
+      const grown = native.realloc(at, room);
+      if (grown === 0) {
+        native.free(at);
+        throw new TooLarge();
+      }
+      at = grown;
+      written += encoder.encodeInto(text.slice(read), native.memory().subarray(at + written, at + room)).written;
+    }
+    return {at, size: written};
+  }
+
+  // Calls `use` with the UTF-8 of `text` placed in the module's memory, and
+  // frees it again.
+  function withPlaced(text, use) {
+    const placed = placeText(text);
+    try {
+      return use(placed);
+    } finally {
+      native.free(placed.at);
+    }
+  }
+
+  // A PageTable of the module, made from two Unicode texts, and the size of
+  // the cells' UTF-8.
+  function makeTable(cells, attributes, pasted) {
+    return withPlaced(cells, cellsIn => withPlaced(attributes, attributesIn => {
+      const table = native.convert(attributesIn.at, attributesIn.size, cellsIn.at, cellsIn.size, pasted ? 1 : 0);
+      if (table === 0) throw new TooLarge();
+      return {table, cellsSize: cellsIn.size};
+    }));
+  }
+
+  // The table's bytes, a view of the module's memory until its next call.
+  function tableBytes(table) {
+    const at = native.text(table);
+    return native.memory().subarray(at, at + native.size(table));
+  }
+
+  // The first bytes of UTF-8 text, cut before a character that would not fit.
+  function beginning(bytes, size) {
+    if (bytes.length <= size) return bytes;
+    while (size > 0 && (bytes[size] & 0xC0) === 0x80) --size;
+    return bytes.subarray(0, size);
+  }
+
+  function convert(cells, attributes) {
+    const {table} = makeTable(cells, attributes, false);
+    try {
+      return decoder.decode(tableBytes(table));
+    } finally {
+      native.freeTable(table);
+    }
+  }
+
   const element = id => document.getElementById(id);
   const cellsField = element('cells');
   const attributesField = element('attributes');
@@ -93,83 +170,17 @@
   const message = element('message');
   const buttons = ['copy', 'copy-table', 'save'].map(element);
 
-  let module = null;
   // The table on show: a PageTable in the module's memory, and what it holds.
   let current = null;
   // The cells it was made from, for a change of the attributes.
   let cellsText = '';
 
-  function Say(text, alert) {
+  function say(text, alert) {
     message.textContent = text;
     message.classList.toggle('alert', !!alert);
   }
 
-  // Copies `bytes` into the module's memory; 0 when there is no room.
-  function Place(bytes) {
-    const at = module._malloc(Math.max(bytes.length, 1)) >>> 0;
-    if (at !== 0) module.HEAPU8.set(bytes, at);
-    return at;
-  }
-
-  // Writes the UTF-8 of `text` into the module's memory: room for one byte
-  // a unit first, and only where the text goes beyond ASCII three for each
-  // unit left (encodeInto never splits a character). Nothing when there is
-  // no room.
-  function PlaceText(text) {
-    let room = Math.max(text.length, 1);
-    let at = module._malloc(room) >>> 0;
-    if (at === 0) return null;
-    let {read, written} = encoder.encodeInto(text, module.HEAPU8.subarray(at, at + room));
-    if (read < text.length) {
-      room = written + 3 * (text.length - read);
-      const grown = module._realloc(at, room) >>> 0;
-      if (grown === 0) {
-        module._free(at);
-        return null;
-      }
-      at = grown;
-      written += encoder.encodeInto(text.slice(read), module.HEAPU8.subarray(at + written, at + room)).written;
-    }
-    return {at, size: written};
-  }
-
-  // A PageTable of the module, made from two Unicode texts, and the size of
-  // the cells' UTF-8.
-  function MakeTable(cells, attributes, pasted) {
-    const attributeBytes = encoder.encode(attributes);
-    const cellsIn = PlaceText(cells);
-    const attributesAt = cellsIn && Place(attributeBytes);
-    const table = attributesAt &&
-        module._brisvol_convert(attributesAt, attributeBytes.length, cellsIn.at, cellsIn.size, pasted ? 1 : 0) >>> 0;
-    if (cellsIn) module._free(cellsIn.at);
-    if (attributesAt) module._free(attributesAt);
-    if (!table) throw new TooLarge("brisvol: the table does not fit in this browser's memory");
-    return {table, cellsSize: cellsIn.size};
-  }
-
-  // The table's bytes, a view of the module's memory until its next call.
-  function Bytes(table) {
-    const at = module._brisvol_text(table) >>> 0;
-    return module.HEAPU8.subarray(at, at + (module._brisvol_size(table) >>> 0));
-  }
-
-  // The first bytes of UTF-8 text, cut before a character that would not fit.
-  function Beginning(bytes, size) {
-    if (bytes.length <= size) return bytes;
-    while (size > 0 && (bytes[size] & 0xC0) === 0x80) --size;
-    return bytes.subarray(0, size);
-  }
-
-  function Convert(cells, attributes) {
-    const {table} = MakeTable(cells, attributes, false);
-    try {
-      return decoder.decode(Bytes(table));
-    } finally {
-      module._brisvol_free(table);
-    }
-  }
-
-  function Show() {
+  function show() {
     const size = current ? current.size : 0;
     buttons.forEach(button => { button.disabled = !current; });
     if (!current) {
@@ -177,57 +188,56 @@
       tableView.textContent = '';
       return;
     }
-    counts.textContent = texts.counts(numbers.format(current.rows), numbers.format(current.cells), Size(size));
-    const shown = Beginning(Bytes(current.table), kShown);
+    counts.textContent = texts.counts(numbers.format(current.rows), numbers.format(current.cells), formatSize(size));
+    const shown = beginning(tableBytes(current.table), kShown);
     tableView.textContent = decoder.decode(shown);
-    if (shown.length < size) Say(texts.shown(Size(shown.length), Size(size)));
+    if (shown.length < size) say(texts.shown(formatSize(shown.length), formatSize(size)));
   }
 
-  function Drop() {
-    if (current) module._brisvol_free(current.table);
+  function drop() {
+    if (current) native.freeTable(current.table);
     current = null;
   }
 
   // Converts the cells as they were pasted and shows the table.
-  function Take(cells) {
+  function take(cells) {
     cellsText = cells;
-    Say('');
-    Drop();
+    say('');
+    drop();
     try {
-      const {table, cellsSize} = MakeTable(cells, attributesField.value, true);
-      current = {table, cellsSize, size: module._brisvol_size(table) >>> 0,
-                 rows: module._brisvol_rows(table), cells: module._brisvol_cells(table)};
+      const {table, cellsSize} = makeTable(cells, attributesField.value, true);
+      current = {table, cellsSize, size: native.size(table), rows: native.rows(table), cells: native.cells(table)};
     } catch (e) {
       if (!(e instanceof TooLarge)) throw e;
-      Show();
-      return Say(texts.tooLarge(numbers.format(cells.length)), true);
+      show();
+      return say(texts.tooLarge(numbers.format(cells.length)), true);
     }
-    Show();
+    show();
   }
 
-  function TakePasted(cells) {
+  function takePasted(cells) {
     const echoed = cells.length <= kEchoed;
     cellsField.value = echoed ? cells : '';
-    Take(cells);
-    if (!echoed && current) Say(texts.pastedLarge(Size(current.cellsSize)) + ' ' + message.textContent);
+    take(cells);
+    if (!echoed && current) say(texts.pastedLarge(formatSize(current.cellsSize)) + ' ' + message.textContent);
   }
 
   // The whole table as text; nothing when the browser cannot hold it as one.
-  function WholeText() {
+  function wholeText() {
     try {
-      return decoder.decode(Bytes(current.table));
+      return decoder.decode(tableBytes(current.table));
     } catch (e) {
-      Say(texts.tooLargeToCopy(Size(current.size)), true);
+      say(texts.tooLargeToCopy(formatSize(current.size)), true);
       return null;
     }
   }
 
   // Puts the text on the clipboard as text/plain, and with `asTable` also as
   // text/html; the copy event sets the data as it is, in the user's click.
-  function Copy(asTable) {
-    const text = WholeText();
+  function copy(asTable) {
+    const text = wholeText();
     if (text === null) return;
-    const done = () => Say((asTable ? texts.copiedTable : texts.copied)(Size(current.size)));
+    const done = () => say((asTable ? texts.copiedTable : texts.copied)(formatSize(current.size)));
     let copied = false;
     const onCopy = event => {
       event.preventDefault();
@@ -254,12 +264,12 @@
     } else if (clipboard && clipboard.writeText) {
       write = clipboard.writeText(text);
     }
-    if (!write) return Say(texts.copyFailed, true);
-    write.then(done, () => Say(texts.copyFailed, true));
+    if (!write) return say(texts.copyFailed, true);
+    write.then(done, () => say(texts.copyFailed, true));
   }
 
-  function Save() {
-    const url = URL.createObjectURL(new Blob([Bytes(current.table)], {type: 'text/html;charset=utf-8'}));
+  function save() {
+    const url = URL.createObjectURL(new Blob([tableBytes(current.table)], {type: 'text/html;charset=utf-8'}));
     const link = document.createElement('a');
     link.href = url;
     link.download = kSaveName;
@@ -267,10 +277,10 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
-    Say(texts.saved(kSaveName));
+    say(texts.saved(kSaveName));
   }
 
-  function LoadAttributes() {
+  function loadAttributes() {
     try {
       return localStorage.getItem(kStoredAttributes) || '';
     } catch (e) {
@@ -278,7 +288,7 @@
     }
   }
 
-  function StoreAttributes(text) {
+  function storeAttributes(text) {
     try {
       localStorage.setItem(kStoredAttributes, text);
     } catch (e) {
@@ -286,57 +296,60 @@
     }
   }
 
-  function Start(loaded) {
-    module = loaded;
-    attributesField.value = LoadAttributes();
+  function start(module) {
+    native = wrapModule(module);
+    attributesField.value = loadAttributes();
     document.addEventListener('paste', event => {
       if (event.target === attributesField) return;  // typed into the attributes as text
       event.preventDefault();
-      TakePasted(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
+      takePasted(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
     });
     // A typed text: the field's value ends its rows in LF alone.
-    cellsField.addEventListener('input', () => Take(cellsField.value));
+    cellsField.addEventListener('input', () => take(cellsField.value));
     let pending = 0;
     attributesField.addEventListener('input', () => {
-      StoreAttributes(attributesField.value);
+      storeAttributes(attributesField.value);
       clearTimeout(pending);
-      pending = setTimeout(() => Take(cellsText), cellsText.length > kEchoed ? 300 : 0);
+      pending = setTimeout(() => take(cellsText), cellsText.length > kEchoed ? 300 : 0);
     });
-    element('copy').addEventListener('click', () => Copy(false));
-    element('copy-table').addEventListener('click', () => Copy(true));
-    element('save').addEventListener('click', Save);
+    element('copy').addEventListener('click', () => copy(false));
+    element('copy-table').addEventListener('click', () => copy(true));
+    element('save').addEventListener('click', save);
     const paste = element('paste');
     if (navigator.clipboard && navigator.clipboard.readText) {
       paste.hidden = false;
       paste.addEventListener('click', () => {
-        navigator.clipboard.readText().then(TakePasted, () => Say(texts.pasteFailed, true));
+        navigator.clipboard.readText().then(takePasted, () => say(texts.pasteFailed, true));
       });
     }
-    Show();
+    show();
     document.documentElement.dataset.ready = 'yes';
   }
 
   document.documentElement.lang = locale;
-  document.title = texts.title;
-  for (const node of document.querySelectorAll('[data-text]')) node.textContent = texts[node.dataset.text];
+  if (locale !== 'en') {
+    for (const node of document.querySelectorAll('[data-text]')) node.textContent = texts[node.dataset.text];
+  }
+  document.title = document.querySelector('h1').textContent;
 
   let ready;
   window.brisvol = {
     // The table text of `cells` (rows ending in CR LF) under the attributes
     // text `attributes`, flattened as brisvol.ini is.
     convert(cells, attributes) {
-      if (!module) throw new Error('brisvol: the converter has not started yet');
-      return Convert(String(cells), String(attributes === undefined ? '' : attributes));
+      if (!native) throw new Error('brisvol: the converter has not started yet');
+      return convert(String(cells), String(attributes === undefined ? '' : attributes));
     },
     ready: new Promise(resolve => { ready = resolve; }),
   };
   const failed = () => {
-    Say(texts.loadFailed, true);
+    say(texts.loadFailed, true);
     document.documentElement.dataset.ready = 'failed';
   };
   try {
-    // The factory of this emscripten gives the module, which is ready when its promise resolves.
-    BrisvolModule({onAbort: failed}).ready.then(loaded => { Start(loaded); ready(); }, failed);
+    // Emscripten 3.1.6's factory returns the module at once, ready to be
+    // called when its `ready` promise resolves.
+    BrisvolModule({onAbort: failed}).ready.then(module => { start(module); ready(); }, failed);
   } catch (e) {
     failed();
   }
