@@ -8,6 +8,9 @@
   const kShown = 256 * 1024;
   // Pasted texts larger than this are not put into the cells field.
   const kEchoed = 1024 * 1024;
+  // The worker places the cells in its memory this many units at a time,
+  // and tells the page how far it is for texts larger than that.
+  const kPlaced = 4 * 1024 * 1024;
   const kStoredAttributes = 'brisvol.attributes';
   const kSaveName = 'table.html';
 
@@ -17,6 +20,7 @@
   const kTexts = {
     en: {
       empty: 'No cells yet: paste them into this page.',
+      converting: done => `Converting the cells: ${done}`,
       counts: (rows, cells, size) => `${rows} ${rows === 1 ? 'row' : 'rows'}, ${cells} ${cells === 1 ? 'cell' : 'cells'}, ${size}`,
       shown: (shown, size) => `Shown: the first ${shown} of ${size}. Copy and Save take the whole table.`,
       pastedLarge: size => `${size} of cells pasted (too many to show here).`,
@@ -45,6 +49,7 @@
       save: '保存',
       offline: 'このページはオフラインで動き、どこにも何も送りません。',
       empty: 'まだセルがありません。このページに貼り付けてください。',
+      converting: done => `セルを変換しています: ${done}`,
       counts: (rows, cells, size) => `${rows} 行、${cells} セル、${size}`,
       shown: (shown, size) => `${size} のうち最初の ${shown} を表示しています。コピーと保存は表全体です。`,
       pastedLarge: size => `${size} のセルを貼り付けました (多すぎるのでここには表示しません)。`,
@@ -73,9 +78,6 @@
 
   class TooLarge extends Error {}
 
-  const encoder = new TextEncoder();
-  const decoder = new TextDecoder('utf-8', {ignoreBOM: true});
-
   // The module's exports as functions of JavaScript numbers. Emscripten
   // 3.1.6 hands every 32-bit result over as a signed number: `>>> 0` reads
   // the pointers and sizes as the unsigned numbers they are.
@@ -95,55 +97,83 @@
     };
   }
 
-  let native = null;
+  // The conversion over one instance of the module: the page's own, for
+  // brisvol.convert, and the worker's, for what is pasted.
+  class Converter {
+    constructor(module) {
+      this.native = wrapModule(module);
+      this.encoder = new TextEncoder();
+      this.decoder = new TextDecoder('utf-8', {ignoreBOM: true});
+    }
 
-  // Writes the UTF-8 of `text` into the module's memory: room for one byte
-  // a unit first, and only where the text goes beyond ASCII three for each
-  // unit left (encodeInto never splits a character). Throws TooLarge when
-  // there is no room.
-  function placeText(text) {
-    let room = Math.max(text.length, 1);
-    let at = native.malloc(room);
-    if (at === 0) throw new TooLarge();
-    let {read, written} = encoder.encodeInto(text, native.memory().subarray(at, at + room));
-    if (read < text.length) {
-      room = written + 3 * (text.length - read);
-      const grown = native.realloc(at, room);
-      if (grown === 0) {
-        native.free(at);
-        throw new TooLarge();
+    // Writes the UTF-8 of `text` into the module's memory, kPlaced units at
+    // a time, telling `progress` the share done: room for one byte a unit
+    // first, and only where the text goes beyond ASCII three for each unit
+    // left (encodeInto never splits a character, and no piece ends between
+    // the two units of one). Throws TooLarge when there is no room.
+    placeText(text, progress) {
+      const native = this.native;
+      let room = Math.max(text.length, 1);
+      let at = native.malloc(room);
+      if (at === 0) throw new TooLarge();
+      let read = 0;
+      let written = 0;
+      while (read < text.length) {
+        let end = Math.min(read + kPlaced, text.length);
+        if (end < text.length && (text.charCodeAt(end - 1) & 0xFC00) === 0xD800) --end;
+        const piece = this.encoder.encodeInto(text.slice(read, end), native.memory().subarray(at + written, at + room));
+        read += piece.read;
+        written += piece.written;
+        if (read < end) {
+          room = written + 3 * (text.length - read);
+          const grown = native.realloc(at, room);
+          if (grown === 0) {
+            native.free(at);
+            throw new TooLarge();
+          }
+          at = grown;
+        }
+        if (progress) progress(read / text.length);
       }
-      at = grown;
-      written += encoder.encodeInto(text.slice(read), native.memory().subarray(at + written, at + room)).written;
+      return {at, size: written};
     }
-    return {at, size: written};
-  }
 
-  // Calls `use` with the UTF-8 of `text` placed in the module's memory, and
-  // frees it again.
-  function withPlaced(text, use) {
-    const placed = placeText(text);
-    try {
-      return use(placed);
-    } finally {
-      native.free(placed.at);
+    // Calls `use` with the UTF-8 of `text` placed in the module's memory,
+    // and frees it again.
+    withPlaced(text, progress, use) {
+      const placed = this.placeText(text, progress);
+      try {
+        return use(placed);
+      } finally {
+        this.native.free(placed.at);
+      }
     }
-  }
 
-  // A PageTable of the module, made from two Unicode texts, and the size of
-  // the cells' UTF-8.
-  function makeTable(cells, attributes, pasted) {
-    return withPlaced(cells, cellsIn => withPlaced(attributes, attributesIn => {
-      const table = native.convert(attributesIn.at, attributesIn.size, cellsIn.at, cellsIn.size, pasted ? 1 : 0);
-      if (table === 0) throw new TooLarge();
-      return {table, cellsSize: cellsIn.size};
-    }));
-  }
+    // A PageTable of the module made from two Unicode texts, and the size of
+    // the cells' UTF-8.
+    makeTable(cells, attributes, pasted, progress) {
+      return this.withPlaced(cells, progress, cellsIn => this.withPlaced(attributes, null, attributesIn => {
+        const table = this.native.convert(attributesIn.at, attributesIn.size, cellsIn.at, cellsIn.size, pasted ? 1 : 0);
+        if (table === 0) throw new TooLarge();
+        return {table, cellsSize: cellsIn.size};
+      }));
+    }
 
-  // The table's bytes, a view of the module's memory until its next call.
-  function tableBytes(table) {
-    const at = native.text(table);
-    return native.memory().subarray(at, at + native.size(table));
+    // The table's bytes, a view of the module's memory until its next call.
+    bytes(table) {
+      const at = this.native.text(table);
+      return this.native.memory().subarray(at, at + this.native.size(table));
+    }
+
+    // The table text of cells whose rows end in CR LF.
+    convert(cells, attributes) {
+      const {table} = this.makeTable(cells, attributes, false, null);
+      try {
+        return this.decoder.decode(this.bytes(table));
+      } finally {
+        this.native.freeTable(table);
+      }
+    }
   }
 
   // The first bytes of UTF-8 text, cut before a character that would not fit.
@@ -153,131 +183,237 @@
     return bytes.subarray(0, size);
   }
 
-  function convert(cells, attributes) {
-    const {table} = makeTable(cells, attributes, false);
-    try {
-      return decoder.decode(tableBytes(table));
-    } finally {
-      native.freeTable(table);
-    }
+  // The worker: converts the pasted cells that the page sends, one request
+  // after another, and keeps the newest table for Copy and Save. Every
+  // answer names the request it answers.
+  function serveThePage() {
+    let converter = null;
+    let table = null;  // {id, table}
+    const started = BrisvolModule({onAbort: () => postMessage({kind: 'failed'})}).ready
+        .then(module => { converter = new Converter(module); });
+    const drop = () => {
+      if (table) converter.native.freeTable(table.table);
+      table = null;
+    };
+    const held = id => table && table.id === id;
+    const answers = {
+      start() {
+        return {kind: 'ready'};
+      },
+      convert({call: id, cells, attributes}) {
+        drop();
+        // A progress message for each hundredth, not for each piece.
+        let told = 0;
+        const progress = done => {
+          const hundredths = Math.floor(done * 100);
+          if (hundredths > told) postMessage({kind: 'progress', call: id, done: (told = hundredths) / 100});
+        };
+        let made;
+        try {
+          made = converter.makeTable(cells, attributes, true, cells.length > kPlaced ? progress : null);
+        } catch (e) {
+          if (!(e instanceof TooLarge)) throw e;
+          return {kind: 'tooLarge'};
+        }
+        table = {id, table: made.table};
+        const native = converter.native;
+        const bytes = converter.bytes(made.table);
+        const shown = beginning(bytes, kShown);
+        return {kind: 'table', cellsSize: made.cellsSize, size: bytes.length, rows: native.rows(made.table),
+                cells: native.cells(made.table), shown: converter.decoder.decode(shown), shownSize: shown.length};
+      },
+      text({table: id}) {
+        if (!held(id)) return {kind: 'gone'};
+        try {
+          return {kind: 'text', text: converter.decoder.decode(converter.bytes(table.table))};
+        } catch (e) {
+          return {kind: 'tooLargeToCopy'};
+        }
+      },
+      blob({table: id}) {
+        if (!held(id)) return {kind: 'gone'};
+        return {kind: 'blob', blob: new Blob([converter.bytes(table.table)], {type: 'text/html;charset=utf-8'})};
+      },
+    };
+    let queue = started;
+    onmessage = ({data}) => {
+      queue = queue.then(() => postMessage({call: data.call, ...answers[data.kind](data)}));
+    };
+    started.catch(() => postMessage({kind: 'failed'}));
   }
+
+  if (typeof document === 'undefined') return serveThePage();
+
+  // This script as the page holds it, the module's code before it: the
+  // worker runs the same text.
+  const ownScript = document.currentScript.textContent;
 
   const element = id => document.getElementById(id);
   const cellsField = element('cells');
   const attributesField = element('attributes');
+  const resultSection = element('result');
   const tableView = element('table');
   const counts = element('counts');
+  const progressBar = element('progress');
   const message = element('message');
   const buttons = ['copy', 'copy-table', 'save'].map(element);
+  const percent = new Intl.NumberFormat(locale, {style: 'percent'});
 
-  // The table on show: a PageTable in the module's memory, and what it holds.
+  let pageConverter = null;  // for brisvol.convert, which answers at once
+  let worker = null;
+  // The table on show, held by the worker: the number of the call that made
+  // it, and its counts.
   let current = null;
   // The cells it was made from, for a change of the attributes.
   let cellsText = '';
+  // The call of the newest conversion asked for.
+  let newest = 0;
+
+  // Sends `request` to the worker; resolves with its answer, and calls
+  // `progress` with each share of the work it reports on the way.
+  let calls = 0;
+  const waiting = new Map();
+  function ask(request, progress) {
+    const call = ++calls;
+    worker.postMessage({call, ...request});
+    return new Promise(resolve => waiting.set(call, {resolve, progress}));
+  }
+
+  function hear({data}) {
+    const waiter = waiting.get(data.call);
+    if (data.kind === 'failed' || !waiter) return data.kind === 'failed' && failed();
+    if (data.kind === 'progress') return waiter.progress && waiter.progress(data.done);
+    waiting.delete(data.call);
+    waiter.resolve(data);
+  }
+
+  // The section says it is busy while the worker works for it; the tests
+  // wait for that to end.
+  let working = 0;
+  async function whileWorking(work) {
+    resultSection.setAttribute('aria-busy', String(++working > 0));
+    try {
+      return await work();
+    } finally {
+      resultSection.setAttribute('aria-busy', String(--working > 0));
+    }
+  }
 
   function say(text, alert) {
     message.textContent = text;
     message.classList.toggle('alert', !!alert);
   }
 
-  function show() {
-    const size = current ? current.size : 0;
+  function showProgress(done) {
+    progressBar.hidden = done === null;
+    if (done === null) return;
+    progressBar.value = done;
+    counts.textContent = texts.converting(percent.format(done));
+  }
+
+  // Shows the current table: its counts and `shown`, the text of its first
+  // `shownSize` bytes.
+  function show(shown, shownSize) {
     buttons.forEach(button => { button.disabled = !current; });
+    showProgress(null);
     if (!current) {
       counts.textContent = texts.empty;
       tableView.textContent = '';
       return;
     }
-    counts.textContent = texts.counts(numbers.format(current.rows), numbers.format(current.cells), formatSize(size));
-    const shown = beginning(tableBytes(current.table), kShown);
-    tableView.textContent = decoder.decode(shown);
-    if (shown.length < size) say(texts.shown(formatSize(shown.length), formatSize(size)));
+    counts.textContent = texts.counts(numbers.format(current.rows), numbers.format(current.cells),
+                                      formatSize(current.size));
+    tableView.textContent = shown;
+    if (shownSize < current.size) say(texts.shown(formatSize(shownSize), formatSize(current.size)));
   }
 
-  function drop() {
-    if (current) native.freeTable(current.table);
-    current = null;
-  }
-
-  // Converts the cells as they were pasted and shows the table.
-  function take(cells) {
+  // Converts the cells as they were pasted and shows the table once the
+  // worker has made it; a newer conversion asked for meanwhile wins.
+  function take(cells, echoed = true) {
     cellsText = cells;
-    say('');
-    drop();
-    try {
-      const {table, cellsSize} = makeTable(cells, attributesField.value, true);
-      current = {table, cellsSize, size: native.size(table), rows: native.rows(table), cells: native.cells(table)};
-    } catch (e) {
-      if (!(e instanceof TooLarge)) throw e;
-      show();
-      return say(texts.tooLarge(numbers.format(cells.length)), true);
-    }
-    show();
+    current = null;
+    buttons.forEach(button => { button.disabled = true; });
+    if (cells.length > kPlaced) showProgress(0);
+    return whileWorking(async () => {
+      const made = ask({kind: 'convert', cells, attributes: attributesField.value},
+                       cells.length > kPlaced ? showProgress : null);
+      const call = newest = calls;
+      const answer = await made;
+      if (call !== newest) return;  // a newer conversion is on its way
+      say('');
+      if (answer.kind === 'tooLarge') {
+        show();
+        return say(texts.tooLarge(numbers.format(cells.length)), true);
+      }
+      current = {call, size: answer.size, rows: answer.rows, cells: answer.cells};
+      show(answer.shown, answer.shownSize);
+      if (!echoed) say(texts.pastedLarge(formatSize(answer.cellsSize)) + ' ' + message.textContent);
+    });
   }
 
   function takePasted(cells) {
     const echoed = cells.length <= kEchoed;
     cellsField.value = echoed ? cells : '';
-    take(cells);
-    if (!echoed && current) say(texts.pastedLarge(formatSize(current.cellsSize)) + ' ' + message.textContent);
+    take(cells, echoed);
   }
 
-  // The whole table as text; nothing when the browser cannot hold it as one.
-  function wholeText() {
-    try {
-      return decoder.decode(tableBytes(current.table));
-    } catch (e) {
-      say(texts.tooLargeToCopy(formatSize(current.size)), true);
-      return null;
-    }
-  }
-
-  // Puts the text on the clipboard as text/plain, and with `asTable` also as
-  // text/html; the copy event sets the data as it is, in the user's click.
+  // Puts the whole table on the clipboard as text/plain, and with `asTable`
+  // also as text/html: the worker decodes it, and the copy event sets it as
+  // it is while the user's click still lets the page copy.
   function copy(asTable) {
-    const text = wholeText();
-    if (text === null) return;
-    const done = () => say((asTable ? texts.copiedTable : texts.copied)(formatSize(current.size)));
-    let copied = false;
-    const onCopy = event => {
-      event.preventDefault();
-      event.clipboardData.setData('text/plain', text);
-      if (asTable) event.clipboardData.setData('text/html', text);
-      copied = true;
-    };
-    document.addEventListener('copy', onCopy);
-    try {
-      document.execCommand('copy');
-    } catch (e) {
-      copied = false;
-    } finally {
-      document.removeEventListener('copy', onCopy);
-    }
-    if (copied) return done();
-    const clipboard = navigator.clipboard;
-    let write = null;
-    if (clipboard && asTable && clipboard.write && window.ClipboardItem) {
-      write = clipboard.write([new ClipboardItem({
-        'text/plain': new Blob([text], {type: 'text/plain'}),
-        'text/html': new Blob([text], {type: 'text/html'}),
-      })]);
-    } else if (clipboard && clipboard.writeText) {
-      write = clipboard.writeText(text);
-    }
-    if (!write) return say(texts.copyFailed, true);
-    write.then(done, () => say(texts.copyFailed, true));
+    const table = current;
+    return whileWorking(async () => {
+      const answer = await ask({kind: 'text', table: table.call});
+      if (answer.kind === 'gone') return;
+      if (answer.kind === 'tooLargeToCopy') return say(texts.tooLargeToCopy(formatSize(table.size)), true);
+      const text = answer.text;
+      const done = () => say((asTable ? texts.copiedTable : texts.copied)(formatSize(table.size)));
+      let copied = false;
+      const onCopy = event => {
+        event.preventDefault();
+        event.clipboardData.setData('text/plain', text);
+        if (asTable) event.clipboardData.setData('text/html', text);
+        copied = true;
+      };
+      document.addEventListener('copy', onCopy);
+      try {
+        document.execCommand('copy');
+      } catch (e) {
+        copied = false;
+      } finally {
+        document.removeEventListener('copy', onCopy);
+      }
+      if (copied) return done();
+      const clipboard = navigator.clipboard;
+      let write = null;
+      if (clipboard && asTable && clipboard.write && window.ClipboardItem) {
+        write = clipboard.write([new ClipboardItem({
+          'text/plain': new Blob([text], {type: 'text/plain'}),
+          'text/html': new Blob([text], {type: 'text/html'}),
+        })]);
+      } else if (clipboard && clipboard.writeText) {
+        write = clipboard.writeText(text);
+      }
+      if (!write) return say(texts.copyFailed, true);
+      return write.then(done, () => say(texts.copyFailed, true));
+    });
   }
 
   function save() {
-    const url = URL.createObjectURL(new Blob([tableBytes(current.table)], {type: 'text/html;charset=utf-8'}));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = kSaveName;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
-    say(texts.saved(kSaveName));
+    const table = current;
+    return whileWorking(async () => {
+      const answer = await ask({kind: 'blob', table: table.call});
+      if (answer.kind === 'gone') return;
+      const url = URL.createObjectURL(answer.blob);
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = kSaveName;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      say(texts.saved(kSaveName));
+    });
   }
 
   function loadAttributes() {
@@ -296,8 +432,7 @@
     }
   }
 
-  function start(module) {
-    native = wrapModule(module);
+  function listen() {
     attributesField.value = loadAttributes();
     document.addEventListener('paste', event => {
       if (event.target === attributesField) return;  // typed into the attributes as text
@@ -310,7 +445,8 @@
     attributesField.addEventListener('input', () => {
       storeAttributes(attributesField.value);
       clearTimeout(pending);
-      pending = setTimeout(() => take(cellsText), cellsText.length > kEchoed ? 300 : 0);
+      if (cellsText.length <= kEchoed) return take(cellsText);
+      pending = setTimeout(() => take(cellsText, false), 300);  // once the typing pauses
     });
     element('copy').addEventListener('click', () => copy(false));
     element('copy-table').addEventListener('click', () => copy(true));
@@ -337,19 +473,27 @@
     // The table text of `cells` (rows ending in CR LF) under the attributes
     // text `attributes`, flattened as brisvol.ini is.
     convert(cells, attributes) {
-      if (!native) throw new Error('brisvol: the converter has not started yet');
-      return convert(String(cells), String(attributes === undefined ? '' : attributes));
+      if (!pageConverter) throw new Error('brisvol: the converter has not started yet');
+      return pageConverter.convert(String(cells), String(attributes === undefined ? '' : attributes));
     },
     ready: new Promise(resolve => { ready = resolve; }),
   };
-  const failed = () => {
+  function failed() {
     say(texts.loadFailed, true);
     document.documentElement.dataset.ready = 'failed';
-  };
+  }
   try {
+    worker = new Worker(URL.createObjectURL(new Blob([ownScript], {type: 'text/javascript'})));
+    worker.onmessage = hear;
+    worker.onerror = failed;
     // Emscripten 3.1.6's factory returns the module at once, ready to be
     // called when its `ready` promise resolves.
-    BrisvolModule({onAbort: failed}).ready.then(module => { start(module); ready(); }, failed);
+    const pageModule = BrisvolModule({onAbort: failed}).ready;
+    Promise.all([pageModule, ask({kind: 'start'})]).then(([module]) => {
+      pageConverter = new Converter(module);
+      listen();
+      ready();
+    }, failed);
   } catch (e) {
     failed();
   }

@@ -186,8 +186,18 @@ class Browser:
         self.run("const field = document.getElementById('attributes'); field.value = arguments[0];"
                  "field.dispatchEvent(new Event('input'));", text)
 
+    def settle(self):
+        """Waits until the page's worker has done what it was asked."""
+        self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "const wait = () => document.getElementById('result').getAttribute('aria-busy') === 'true'"
+            " ? setTimeout(wait, 10) : done();"
+            "wait();")
+
     def shown(self):
-        """What the page shows: the table text, the counts and the message."""
+        """What the page shows once it has settled: the table text, the
+        counts and the message."""
+        self.settle()
         return tuple(self.run("return ['table', 'counts', 'message'].map(id => document.getElementById(id).textContent);"))
 
     def table(self):

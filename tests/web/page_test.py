@@ -169,6 +169,7 @@ def large_text(page, program):
                     "DataTransfer.prototype.setData = function (type, data) {"
                     "  window.__copied[type] = data; return set.call(this, type, data); };")
         browser.driver.find_element("id", "copy-table").click()
+        browser.settle()
         digest = browser.driver.execute_async_script(
             "const done = arguments[0];"
             "const copied = window.__copied;"
@@ -179,6 +180,49 @@ def large_text(page, program):
         browser.driver.find_element("id", "save").click()
         if browser.downloaded("table.html") != expected:
             raise AssertionError("the saved table is not brisvol-pipe's table")
+
+
+@case(big=True)
+def responsive(page, program):
+    """A paste of 70 MB: the page says it is converting and how far, and no
+    task on its own thread takes 200 ms or more (the browser's long-task
+    timing, from the paste event on until the table is shown); the table's
+    beginning and counts are those of the whole."""
+    row = "山田\t①\t€\t😀\tcell\t12345\r\n"
+    rows = 70_000_000 // len(row.encode())
+    with Browser() as browser:
+        browser.open(page_url(page))
+        # The pasted data made in tasks of their own, before the measure.
+        browser.run("window.__data = new DataTransfer();"
+                    "window.__data.setData('text/plain', arguments[0].repeat(arguments[1]));", row, rows)
+        browser.run("window.__tasks = [];"
+                    "new PerformanceObserver(list => window.__tasks.push(...list.getEntries().map(e => e.duration)))"
+                    "  .observe({entryTypes: ['longtask']});"
+                    "window.__progress = [];"
+                    "const bar = document.getElementById('progress');"
+                    "new MutationObserver(() => bar.hidden || window.__progress.push([bar.value,"
+                    "  document.getElementById('counts').textContent]))"
+                    "  .observe(bar, {attributes: true});")
+        browser.run("const cells = document.getElementById('cells');"
+                    "cells.focus();"
+                    "cells.dispatchEvent(new ClipboardEvent('paste',"
+                    "  {clipboardData: window.__data, bubbles: true, cancelable: true}));")
+        table, counts, _ = browser.shown()
+        # Long tasks are reported after they end: a frame or two later.
+        tasks, progress = browser.driver.execute_async_script(
+            "const done = arguments[0];"
+            "requestAnimationFrame(() => setTimeout(() => done([window.__tasks, window.__progress]), 500));")
+        print(f"{rows:,} rows, {rows * len(row.encode()) / 1e6:.1f} MB: long tasks (ms): "
+              f"{[round(t) for t in tasks]}; progress shown: {len(progress)} steps")
+        if any(t >= 200 for t in tasks):
+            raise AssertionError(f"a task of 200 ms or more: {tasks}")
+        if not any(0 < value < 1 and "Converting" in text for value, text in progress):
+            raise AssertionError(f"no progress was shown: {progress[:5]}")
+        expected_start = pipe(program, (row * 100).encode()).decode()[:-len("</table>")]
+        if not (table.startswith(expected_start[:len(table)]) and len(table.encode()) > 200_000):
+            raise AssertionError(f"the page shows {len(table)} characters, not the table's beginning")
+        if not counts.startswith(f"{rows:,} rows, {6 * rows:,} cells"):
+            raise AssertionError(f"counts: {counts!r}")
 
 
 @case(big=True)
@@ -422,7 +466,7 @@ def screenshot(page, program, output):
         browser.driver.save_screenshot(output)
 
 
-CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, large_text, too_large,
+CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, large_text, responsive, too_large,
                                  no_network, controls, languages, x11_clipboard, no_localhost,
                                  screenshot]}
 
