@@ -27,7 +27,7 @@
       save: 'Save',
       offline: 'This page works offline and sends nothing anywhere.',
       empty: 'No cells yet: paste them into this page.',
-      counts: (rows, cells, size) => `${rows} ${rows === 1 ? 'row' : 'rows'}, ${cells} ${cells === 1 ? 'cell' : 'cells'}, ${size}`,
+      counts: (rows, cells, size) => `${Counted(rows, 'row', 'rows')}, ${Counted(cells, 'cell', 'cells')}, ${size}`,
       shown: (shown, size) => `Shown: the first ${shown} of ${size}. Copy and Save take the whole table.`,
       pastedLarge: size => `${size} of cells pasted (too many to show here).`,
       copied: size => `Copied: the table as text, ${size}.`,
@@ -38,7 +38,7 @@
       tooLarge: count => `Too large for this browser's memory: cells of ${count} characters. Nothing was converted; paste fewer cells at a time.`,
       tooLargeToCopy: size => `The table (${size}) is too large to copy from this browser. Use Save to keep it as a file.`,
       loadFailed: 'The converter cannot start in this browser (it needs WebAssembly with SIMD).',
-      bytes: n => `${n} ${n === '1' ? 'byte' : 'bytes'}`,
+      bytes: n => Counted(n, 'byte', 'bytes'),
     },
     ja: {
       title: 'brisvol: セルを HTML の表に',
@@ -55,7 +55,7 @@
       save: '保存',
       offline: 'このページはオフラインで動き、どこにも何も送りません。',
       empty: 'まだセルがありません。このページに貼り付けてください。',
-      counts: (rows, cells, size) => `${rows} 行、${cells} セル、${size}`,
+      counts: (rows, cells, size) => `${Format(rows)} 行、${Format(cells)} セル、${size}`,
       shown: (shown, size) => `${size} のうち最初の ${shown} を表示しています。コピーと保存は表全体です。`,
       pastedLarge: size => `${size} のセルを貼り付けました (多すぎるのでここには表示しません)。`,
       copied: size => `表をテキストとしてコピーしました (${size})。`,
@@ -66,7 +66,7 @@
       tooLarge: count => `このブラウザーのメモリーには大きすぎます: ${count} 文字のセル。何も変換していません。少しずつ貼り付けてください。`,
       tooLargeToCopy: size => `表 (${size}) が大きすぎて、このブラウザーからはコピーできません。保存してファイルにしてください。`,
       loadFailed: 'このブラウザーでは変換を始められません (SIMD つきの WebAssembly が必要です)。',
-      bytes: n => `${n} バイト`,
+      bytes: n => `${Format(n)} バイト`,
     },
   };
 
@@ -75,8 +75,17 @@
   const texts = kTexts[locale];
   const numbers = new Intl.NumberFormat(locale === 'ja' ? 'ja-JP' : 'en-US');
 
+  function Format(n) {
+    return numbers.format(n);
+  }
+
+  // A count of things in English: "1 row", "2 rows", "0 rows".
+  function Counted(n, one, other) {
+    return `${Format(n)} ${n === 1 ? one : other}`;
+  }
+
   function Size(bytes) {
-    if (bytes < 1000) return texts.bytes(numbers.format(bytes));
+    if (bytes < 1000) return texts.bytes(bytes);
     const [value, unit] = bytes < 1e6 ? [bytes / 1e3, 'KB'] : bytes < 1e9 ? [bytes / 1e6, 'MB'] : [bytes / 1e9, 'GB'];
     return `${new Intl.NumberFormat(locale, {maximumFractionDigits: 1}).format(value)} ${unit}`;
   }
@@ -177,7 +186,7 @@
       tableView.textContent = '';
       return;
     }
-    counts.textContent = texts.counts(numbers.format(current.rows), numbers.format(current.cells), Size(size));
+    counts.textContent = texts.counts(current.rows, current.cells, Size(size));
     const shown = Beginning(Bytes(current.table), kShown);
     tableView.textContent = decoder.decode(shown);
     if (shown.length < size) Say(texts.shown(Size(shown.length), Size(size)));
@@ -200,7 +209,7 @@
     } catch (e) {
       if (!(e instanceof TooLarge)) throw e;
       Show();
-      return Say(texts.tooLarge(numbers.format(cells.length)), true);
+      return Say(texts.tooLarge(Format(cells.length)), true);
     }
     Show();
   }
@@ -324,9 +333,14 @@
   window.brisvol = {
     // The table text of `cells` (rows ending in CR LF) under the attributes
     // text `attributes`, flattened as brisvol.ini is.
+    // No attributes (undefined) means none: "<table >".
     convert(cells, attributes) {
+      if (typeof cells !== 'string') throw new TypeError('brisvol.convert: cells must be a string');
+      if (attributes !== undefined && typeof attributes !== 'string') {
+        throw new TypeError('brisvol.convert: attributes must be a string, or omitted');
+      }
       if (!module) throw new Error('brisvol: the converter has not started yet');
-      return Convert(String(cells), String(attributes === undefined ? '' : attributes));
+      return Convert(cells, attributes === undefined ? '' : attributes);
     },
     ready: new Promise(resolve => { ready = resolve; }),
   };

@@ -199,6 +199,34 @@ def too_large(page, program):
 
 
 @case
+def convert_arguments(page, program):
+    """window.brisvol.convert takes two strings, the second one optional; any
+    other argument throws a TypeError naming it. A text ends at its first
+    NUL, as brisvol-pipe reads it, in a paste too, where only what comes
+    before is counted."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        expect_equal("convert('a')", browser.run("return brisvol.convert('a')"), pipe(program, b"a").decode())
+        expect_equal("convert('a', undefined)", browser.run("return brisvol.convert('a', undefined)"),
+                     pipe(program, b"a").decode())
+        thrown = browser.run(
+            "const c = brisvol.convert;"
+            "return [() => c(), () => c(null), () => c({}), () => c(1), () => c(new String('a')),"
+            " () => c('a', null), () => c('a', {}), () => c('a', 1), () => c('a', new String('b'))]"
+            ".map(call => { try { call(); return null; } catch (e) { return [e.name, e.message]; } });")
+        expect_equal("what the calls throw", thrown, [["TypeError", "brisvol.convert: cells must be a string"]] * 5 +
+                     [["TypeError", "brisvol.convert: attributes must be a string, or omitted"]] * 4)
+        for cells in ["a\0b\tc\r\nd\te\r\n", "\0a", "a\tb\r\nc\0\td"]:
+            expected = pipe(program, cells.encode()).decode()
+            expect_equal(f"convert {cells!r}", browser.run("return brisvol.convert(arguments[0])", cells), expected)
+            table, counts, _ = browser.paste(cells)
+            expect_equal(f"paste {cells!r}", table, expected)
+            rows, cells_count = counted(expected)
+            if not counts.startswith(f"{rows} row{'s' * (rows != 1)}, {cells_count} cell{'s' * (cells_count != 1)}, "):
+                raise AssertionError(f"paste {cells!r}: counts {counts!r}")
+
+
+@case
 def no_network(page, program):
     """Loading, converting, copying and saving send no request but for the
     page itself, opened from disk and from a web server on this machine; the
@@ -317,6 +345,11 @@ def languages(page, program):
             wrong = [t for t in texts if bool(japanese.search(t)) != (language == "ja")]
             expect_equal(f"{language}: texts in another language", wrong, [])
             expect_equal(f"{language}: table", browser.paste("a\tb\r\n")[0], expected)
+            # Counts of one and of two, each as the language writes it.
+            for cells, in_english, in_japanese in [("a", "1 row, 1 cell, {} bytes", "1 行、1 セル、{} バイト"),
+                                             ("a\tb\r\nc\td", "2 rows, 4 cells, {} bytes", "2 行、4 セル、{} バイト")]:
+                wanted = (in_english if language == "en-US" else in_japanese).format(len(pipe(program, cells.encode())))
+                expect_equal(f"{language}: counts of {cells!r}", browser.paste(cells)[1], wanted)
 
 
 @case
@@ -422,9 +455,9 @@ def screenshot(page, program, output):
         browser.driver.save_screenshot(output)
 
 
-CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, large_text, too_large,
-                                 no_network, controls, languages, x11_clipboard, no_localhost,
-                                 screenshot]}
+CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, convert_arguments,
+                                 large_text, too_large, no_network, controls, languages, x11_clipboard,
+                                 no_localhost, screenshot]}
 
 if __name__ == "__main__":
     main(CASES, sys.argv[1:])
