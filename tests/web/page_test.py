@@ -62,6 +62,8 @@ def edge_tables(page, program):
             expect_equal(f"convert, {name}", browser.run("return brisvol.convert(...arguments)", cells, attributes),
                          table)
         for name, attributes, cells, _ in table_cases():
+            if not cells:
+                continue  # a paste of no text keeps what is shown (paste_without_text)
             lf = "\r" not in cells
             expected = pipe(program, cells.encode(), attributes.encode(), lf=lf).decode()
             browser.set_attributes(attributes)
@@ -224,6 +226,26 @@ def convert_arguments(page, program):
             rows, cells_count = counted(expected)
             if not counts.startswith(f"{rows} row{'s' * (rows != 1)}, {cells_count} cell{'s' * (cells_count != 1)}, "):
                 raise AssertionError(f"paste {cells!r}: counts {counts!r}")
+
+
+NO_TEXT = "The clipboard holds no text (only a picture or formatted content): the table shown is kept."
+
+
+@case
+def paste_without_text(page, program):
+    """A paste that holds no text (only text/html, only a picture, nothing)
+    keeps the table and the cells shown and says so."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        table, counts, _ = browser.paste("a\tb\r\n")
+        expect_equal("the first paste", table, pipe(program, b"a\tb\r\n").decode())
+        field = "return document.getElementById('cells').value"
+        cells = browser.run(field)
+        for what, data, picture in [("text/html only", {"text/html": "<b>x</b>"}, False),
+                                    ("a picture only", {}, True), ("nothing", {}, False)]:
+            expect_equal(f"after a paste of {what}", browser.paste(data=data, picture=picture),
+                         (table, counts, NO_TEXT))
+            expect_equal(f"cells after a paste of {what}", browser.run(field), cells)
 
 
 @case
@@ -456,8 +478,8 @@ def screenshot(page, program, output):
 
 
 CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, convert_arguments,
-                                 large_text, too_large, no_network, controls, languages, x11_clipboard,
-                                 no_localhost, screenshot]}
+                                 paste_without_text, large_text, too_large, no_network, controls, languages,
+                                 x11_clipboard, no_localhost, screenshot]}
 
 if __name__ == "__main__":
     main(CASES, sys.argv[1:])
