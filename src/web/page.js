@@ -36,6 +36,7 @@
       copyFailed: 'This browser did not allow copying. Select the table below and press Ctrl+C, or use Save.',
       pasteFailed: 'This browser did not allow reading the clipboard: press Ctrl+V instead.',
       noText: 'The clipboard holds no text (only a picture or formatted content): the table shown is kept.',
+      noTextGiven: 'The browser gave this page no text from the clipboard: the table shown is kept. Ctrl+V pastes what the clipboard holds.',
       tooLarge: count => `Too large for this browser's memory: cells of ${count} characters. Nothing was converted; paste fewer cells at a time.`,
       tooLargeToCopy: size => `The table (${size}) is too large to copy from this browser. Use Save to keep it as a file.`,
       loadFailed: 'The converter cannot start in this browser (it needs WebAssembly with SIMD).',
@@ -65,6 +66,7 @@
       copyFailed: 'このブラウザーではコピーできませんでした。下の表を選択して Ctrl+C を押すか、保存してください。',
       pasteFailed: 'このブラウザーではクリップボードを読めませんでした。Ctrl+V を押してください。',
       noText: 'クリップボードにテキストがありません (画像や書式つきの内容だけです)。表示中の表はそのままです。',
+      noTextGiven: 'ブラウザーからクリップボードのテキストを受け取れませんでした。表示中の表はそのままです。Ctrl+V で貼り付けてください。',
       tooLarge: count => `このブラウザーのメモリーには大きすぎます: ${count} 文字のセル。何も変換していません。少しずつ貼り付けてください。`,
       tooLargeToCopy: size => `表 (${size}) が大きすぎて、このブラウザーからはコピーできません。保存してファイルにしてください。`,
       loadFailed: 'このブラウザーでは変換を始められません (SIMD つきの WebAssembly が必要です)。',
@@ -321,7 +323,9 @@
     if (navigator.clipboard && navigator.clipboard.readText) {
       paste.hidden = false;
       paste.addEventListener('click', () => {
-        navigator.clipboard.readText().then(TakePasted, () => Say(texts.pasteFailed, true));
+        // Opened from disk, Chromium may give the button "" whatever the clipboard holds.
+        navigator.clipboard.readText().then(text => text ? TakePasted(text) : Say(texts.noTextGiven, true),
+                                            () => Say(texts.pasteFailed, true));
       });
     }
     Show();

@@ -126,8 +126,8 @@ class Browser:
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
         if language:
-            flags.append("--lang=" + language)
-            options.add_experimental_option("prefs", {"intl.accept_languages": language})
+            # The language list (navigator.languages); --lang does nothing without Debian's chromium-l10n.
+            flags.append("--accept-lang=" + language)
         for flag in flags:
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})

@@ -249,6 +249,25 @@ def paste_without_text(page, program):
 
 
 @case
+def paste_button_without_text(page, program):
+    """The Paste button, where the browser gives the page no text (here an
+    empty clipboard; opened from disk, Chromium gives "" after asking): the
+    table shown is kept, and the message says so and names Ctrl+V."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        shown = browser.paste("a\tb\r\n")
+        browser.driver.execute_cdp_cmd("Browser.grantPermissions",
+                                       {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        given = browser.driver.execute_async_script("navigator.clipboard.readText().then(arguments[0]);")
+        expect_equal("what the browser gives the page", given, "")
+        browser.driver.find_element("id", "paste").click()
+        time.sleep(0.5)
+        expect_equal("after the Paste button", browser.shown(), shown[:2] + (
+            "The browser gave this page no text from the clipboard: the table shown is kept. "
+            "Ctrl+V pastes what the clipboard holds.",))
+
+
+@case
 def no_network(page, program):
     """Loading, converting, copying and saving send no request but for the
     page itself, opened from disk and from a web server on this machine; the
@@ -478,8 +497,8 @@ def screenshot(page, program, output):
 
 
 CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, convert_arguments,
-                                 paste_without_text, large_text, too_large, no_network, controls, languages,
-                                 x11_clipboard, no_localhost, screenshot]}
+                                 paste_without_text, paste_button_without_text, large_text, too_large, no_network,
+                                 controls, languages, x11_clipboard, no_localhost, screenshot]}
 
 if __name__ == "__main__":
     main(CASES, sys.argv[1:])
