@@ -21,7 +21,7 @@
     en: {
       empty: 'No cells yet: paste them into this page.',
       converting: done => `Converting the cells: ${done}`,
-      counts: (rows, cells, size) => `${rows} ${rows === 1 ? 'row' : 'rows'}, ${cells} ${cells === 1 ? 'cell' : 'cells'}, ${size}`,
+      counts: (rows, cells, size) => `${counted(rows, 'row', 'rows')}, ${counted(cells, 'cell', 'cells')}, ${size}`,
       shown: (shown, size) => `Shown: the first ${shown} of ${size}. Copy and Save take the whole table.`,
       pastedLarge: size => `${size} of cells pasted (too many to show here).`,
       copied: size => `Copied: the table as text, ${size}.`,
@@ -29,10 +29,12 @@
       saved: name => `Saved as ${name}.`,
       copyFailed: 'This browser did not allow copying. Select the table below and press Ctrl+C, or use Save.',
       pasteFailed: 'This browser did not allow reading the clipboard: press Ctrl+V instead.',
+      noText: 'The clipboard holds no text (only a picture or formatted content): the table shown is kept.',
+      noTextGiven: 'The browser gave this page no text from the clipboard: the table shown is kept. Ctrl+V pastes what the clipboard holds.',
       tooLarge: count => `Too large for this browser's memory: cells of ${count} characters. Nothing was converted; paste fewer cells at a time.`,
       tooLargeToCopy: size => `The table (${size}) is too large to copy from this browser. Use Save to keep it as a file.`,
       loadFailed: 'The converter cannot start in this browser (it needs WebAssembly with SIMD).',
-      bytes: n => `${n} ${n === '1' ? 'byte' : 'bytes'}`,
+      bytes: n => counted(n, 'byte', 'bytes'),
     },
     ja: {
       title: 'brisvol: セルを HTML の表に',
@@ -50,7 +52,7 @@
       offline: 'このページはオフラインで動き、どこにも何も送りません。',
       empty: 'まだセルがありません。このページに貼り付けてください。',
       converting: done => `セルを変換しています: ${done}`,
-      counts: (rows, cells, size) => `${rows} 行、${cells} セル、${size}`,
+      counts: (rows, cells, size) => `${format(rows)} 行、${format(cells)} セル、${size}`,
       shown: (shown, size) => `${size} のうち最初の ${shown} を表示しています。コピーと保存は表全体です。`,
       pastedLarge: size => `${size} のセルを貼り付けました (多すぎるのでここには表示しません)。`,
       copied: size => `表をテキストとしてコピーしました (${size})。`,
@@ -58,10 +60,12 @@
       saved: name => `${name} として保存しました。`,
       copyFailed: 'このブラウザーではコピーできませんでした。下の表を選択して Ctrl+C を押すか、保存してください。',
       pasteFailed: 'このブラウザーではクリップボードを読めませんでした。Ctrl+V を押してください。',
+      noText: 'クリップボードにテキストがありません (画像や書式つきの内容だけです)。表示中の表はそのままです。',
+      noTextGiven: 'ブラウザーからクリップボードのテキストを受け取れませんでした。表示中の表はそのままです。Ctrl+V で貼り付けてください。',
       tooLarge: count => `このブラウザーのメモリーには大きすぎます: ${count} 文字のセル。何も変換していません。少しずつ貼り付けてください。`,
       tooLargeToCopy: size => `表 (${size}) が大きすぎて、このブラウザーからはコピーできません。保存してファイルにしてください。`,
       loadFailed: 'このブラウザーでは変換を始められません (SIMD つきの WebAssembly が必要です)。',
-      bytes: n => `${n} バイト`,
+      bytes: n => `${format(n)} バイト`,
     },
   };
 
@@ -70,8 +74,17 @@
   const texts = kTexts[locale];
   const numbers = new Intl.NumberFormat(locale === 'ja' ? 'ja-JP' : 'en-US');
 
+  function format(n) {
+    return numbers.format(n);
+  }
+
+  // A count of things in English: "1 row", "2 rows", "0 rows".
+  function counted(n, one, other) {
+    return `${format(n)} ${n === 1 ? one : other}`;
+  }
+
   function formatSize(bytes) {
-    if (bytes < 1000) return texts.bytes(numbers.format(bytes));
+    if (bytes < 1000) return texts.bytes(bytes);
     const [value, unit] = bytes < 1e6 ? [bytes / 1e3, 'KB'] : bytes < 1e9 ? [bytes / 1e6, 'MB'] : [bytes / 1e9, 'GB'];
     return `${new Intl.NumberFormat(locale, {maximumFractionDigits: 1}).format(value)} ${unit}`;
   }
@@ -321,8 +334,7 @@
       tableView.textContent = '';
       return;
     }
-    counts.textContent = texts.counts(numbers.format(current.rows), numbers.format(current.cells),
-                                      formatSize(current.size));
+    counts.textContent = texts.counts(current.rows, current.cells, formatSize(current.size));
     tableView.textContent = shown;
     if (shownSize < current.size) say(texts.shown(formatSize(shownSize), formatSize(current.size)));
   }
@@ -343,7 +355,7 @@
       say('');
       if (answer.kind === 'tooLarge') {
         show();
-        return say(texts.tooLarge(numbers.format(cells.length)), true);
+        return say(texts.tooLarge(format(cells.length)), true);
       }
       current = {call, size: answer.size, rows: answer.rows, cells: answer.cells};
       show(answer.shown, answer.shownSize);
@@ -352,6 +364,7 @@
   }
 
   function takePasted(cells) {
+    if (cells === '') return say(texts.noText, true);
     const echoed = cells.length <= kEchoed;
     cellsField.value = echoed ? cells : '';
     take(cells, echoed);
@@ -455,7 +468,9 @@
     if (navigator.clipboard && navigator.clipboard.readText) {
       paste.hidden = false;
       paste.addEventListener('click', () => {
-        navigator.clipboard.readText().then(takePasted, () => say(texts.pasteFailed, true));
+        // Opened from disk, Chromium may give the button "" whatever the clipboard holds.
+        navigator.clipboard.readText().then(text => text ? takePasted(text) : say(texts.noTextGiven, true),
+                                            () => say(texts.pasteFailed, true));
       });
     }
     show();
@@ -472,9 +487,14 @@
   window.brisvol = {
     // The table text of `cells` (rows ending in CR LF) under the attributes
     // text `attributes`, flattened as brisvol.ini is.
+    // No attributes (undefined) means none: "<table >".
     convert(cells, attributes) {
+      if (typeof cells !== 'string') throw new TypeError('brisvol.convert: cells must be a string');
+      if (attributes !== undefined && typeof attributes !== 'string') {
+        throw new TypeError('brisvol.convert: attributes must be a string, or omitted');
+      }
       if (!pageConverter) throw new Error('brisvol: the converter has not started yet');
-      return pageConverter.convert(String(cells), String(attributes === undefined ? '' : attributes));
+      return pageConverter.convert(cells, attributes === undefined ? '' : attributes);
     },
     ready: new Promise(resolve => { ready = resolve; }),
   };

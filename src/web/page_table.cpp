@@ -28,6 +28,7 @@ void CountRowsAndCells(std::string_view cells, PageTable& table) {
 }  // namespace
 
 PageTable MakePageTable(std::string_view attributeText, std::string_view cells, Rows rows) {
+  cells = cells.substr(0, cells.find('\0'));  // the text ends at its first NUL, as a clipboard text does
   std::string expanded;
   if (rows == Rows::kPasted && cells.find('\r') == std::string_view::npos) {
     expanded.resize(2 * cells.size());

@@ -126,8 +126,8 @@ class Browser:
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
         if language:
-            flags.append("--lang=" + language)
-            options.add_experimental_option("prefs", {"intl.accept_languages": language})
+            # The language list (navigator.languages); --lang does nothing without Debian's chromium-l10n.
+            flags.append("--accept-lang=" + language)
         for flag in flags:
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
@@ -204,18 +204,21 @@ class Browser:
         """The table text the page shows."""
         return self.shown()[0]
 
-    def paste(self, text=None, name=None):
+    def paste(self, text=None, name=None, data=None, picture=False):
         """Pastes `text` (or window[name]) into the cells field as a paste
-        event whose text/plain is exactly that text; returns what the page
-        then shows (see shown)."""
+        event whose text/plain is exactly that text, or one that carries the
+        types and texts of `data` and, with `picture`, a PNG file; returns
+        what the page then shows (see shown)."""
         self.run(
-            "const text = arguments[1] ? window[arguments[1]] : arguments[0];"
+            "const [text, name, types, picture] = arguments;"
             "const data = new DataTransfer();"
-            "data.setData('text/plain', text);"
+            "if (types) for (const type in types) data.setData(type, types[type]);"
+            "else data.setData('text/plain', name ? window[name] : text);"
+            "if (picture) data.items.add(new File([new Uint8Array([137, 80, 78, 71])], 'a.png', {type: 'image/png'}));"
             "const cells = document.getElementById('cells');"
             "cells.focus();"
             "cells.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));",
-            text, name)
+            text, name, data, picture)
         return self.shown()
 
     def requests(self):

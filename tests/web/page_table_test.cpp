@@ -51,6 +51,28 @@ TEST(PageTable, PastedTextWithoutCrEndsRowsInLfAndWithOneCrInCrLf) {
   }
 }
 
+TEST(PageTable, TextEndsAtItsFirstNulAndOnlyWhatComesBeforeIsCounted) {
+  using namespace std::string_literals;
+  const struct {
+    std::string cells;
+    std::string before;
+  } kCases[] = {
+      {"a\0b\tc\r\nd\te\r\n"s, "a"},
+      {"a\tb\r\nc\0\td\r\ne"s, "a\tb\r\nc"},
+      {"\0a\tb"s, ""},
+      {"a\tb\0"s, "a\tb"},
+      {"a\nb\0\r\nc"s, "a\nb"},  // the CR after the NUL does not count: the rows end in LF
+  };
+  for (const auto& c : kCases) {
+    for (Rows rows : {Rows::kCrLf, Rows::kPasted}) {
+      const std::string read = rows == Rows::kPasted && c.before.find('\r') == std::string::npos
+                                   ? model::ReplaceAll(c.before, "\n", "\r\n", kUtf8)
+                                   : c.before;
+      ExpectTable(MakePageTable("", c.cells, rows), model::BuildHtmlTable("", read, kUtf8), c.cells);
+    }
+  }
+}
+
 TEST(PageTable, AttributesAreFlattenedAsTheIniFile) {
   const char kRaw[] = "border=1 \r\nclass=\"t\"\rid=x\n\0rest";
   const std::string raw(kRaw, sizeof kRaw - 1);

@@ -62,6 +62,8 @@ def edge_tables(page, program):
             expect_equal(f"convert, {name}", browser.run("return brisvol.convert(...arguments)", cells, attributes),
                          table)
         for name, attributes, cells, _ in table_cases():
+            if not cells:
+                continue  # a paste of no text keeps what is shown (paste_without_text)
             lf = "\r" not in cells
             expected = pipe(program, cells.encode(), attributes.encode(), lf=lf).decode()
             browser.set_attributes(attributes)
@@ -243,6 +245,73 @@ def too_large(page, program):
 
 
 @case
+def convert_arguments(page, program):
+    """window.brisvol.convert takes two strings, the second one optional; any
+    other argument throws a TypeError naming it. A text ends at its first
+    NUL, as brisvol-pipe reads it, in a paste too, where only what comes
+    before is counted."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        expect_equal("convert('a')", browser.run("return brisvol.convert('a')"), pipe(program, b"a").decode())
+        expect_equal("convert('a', undefined)", browser.run("return brisvol.convert('a', undefined)"),
+                     pipe(program, b"a").decode())
+        thrown = browser.run(
+            "const c = brisvol.convert;"
+            "return [() => c(), () => c(null), () => c({}), () => c(1), () => c(new String('a')),"
+            " () => c('a', null), () => c('a', {}), () => c('a', 1), () => c('a', new String('b'))]"
+            ".map(call => { try { call(); return null; } catch (e) { return [e.name, e.message]; } });")
+        expect_equal("what the calls throw", thrown, [["TypeError", "brisvol.convert: cells must be a string"]] * 5 +
+                     [["TypeError", "brisvol.convert: attributes must be a string, or omitted"]] * 4)
+        for cells in ["a\0b\tc\r\nd\te\r\n", "\0a", "a\tb\r\nc\0\td"]:
+            expected = pipe(program, cells.encode()).decode()
+            expect_equal(f"convert {cells!r}", browser.run("return brisvol.convert(arguments[0])", cells), expected)
+            table, counts, _ = browser.paste(cells)
+            expect_equal(f"paste {cells!r}", table, expected)
+            rows, cells_count = counted(expected)
+            if not counts.startswith(f"{rows} row{'s' * (rows != 1)}, {cells_count} cell{'s' * (cells_count != 1)}, "):
+                raise AssertionError(f"paste {cells!r}: counts {counts!r}")
+
+
+NO_TEXT = "The clipboard holds no text (only a picture or formatted content): the table shown is kept."
+
+
+@case
+def paste_without_text(page, program):
+    """A paste that holds no text (only text/html, only a picture, nothing)
+    keeps the table and the cells shown and says so."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        table, counts, _ = browser.paste("a\tb\r\n")
+        expect_equal("the first paste", table, pipe(program, b"a\tb\r\n").decode())
+        field = "return document.getElementById('cells').value"
+        cells = browser.run(field)
+        for what, data, picture in [("text/html only", {"text/html": "<b>x</b>"}, False),
+                                    ("a picture only", {}, True), ("nothing", {}, False)]:
+            expect_equal(f"after a paste of {what}", browser.paste(data=data, picture=picture),
+                         (table, counts, NO_TEXT))
+            expect_equal(f"cells after a paste of {what}", browser.run(field), cells)
+
+
+@case
+def paste_button_without_text(page, program):
+    """The Paste button, where the browser gives the page no text (here an
+    empty clipboard; opened from disk, Chromium gives "" after asking): the
+    table shown is kept, and the message says so and names Ctrl+V."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        shown = browser.paste("a\tb\r\n")
+        browser.driver.execute_cdp_cmd("Browser.grantPermissions",
+                                       {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        given = browser.driver.execute_async_script("navigator.clipboard.readText().then(arguments[0]);")
+        expect_equal("what the browser gives the page", given, "")
+        browser.driver.find_element("id", "paste").click()
+        time.sleep(0.5)
+        expect_equal("after the Paste button", browser.shown(), shown[:2] + (
+            "The browser gave this page no text from the clipboard: the table shown is kept. "
+            "Ctrl+V pastes what the clipboard holds.",))
+
+
+@case
 def no_network(page, program):
     """Loading, converting, copying and saving send no request but for the
     page itself, opened from disk and from a web server on this machine; the
@@ -361,6 +430,11 @@ def languages(page, program):
             wrong = [t for t in texts if bool(japanese.search(t)) != (language == "ja")]
             expect_equal(f"{language}: texts in another language", wrong, [])
             expect_equal(f"{language}: table", browser.paste("a\tb\r\n")[0], expected)
+            # Counts of one and of two, each as the language writes it.
+            for cells, in_english, in_japanese in [("a", "1 row, 1 cell, {} bytes", "1 行、1 セル、{} バイト"),
+                                             ("a\tb\r\nc\td", "2 rows, 4 cells, {} bytes", "2 行、4 セル、{} バイト")]:
+                wanted = (in_english if language == "en-US" else in_japanese).format(len(pipe(program, cells.encode())))
+                expect_equal(f"{language}: counts of {cells!r}", browser.paste(cells)[1], wanted)
 
 
 @case
@@ -466,9 +540,9 @@ def screenshot(page, program, output):
         browser.driver.save_screenshot(output)
 
 
-CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, large_text, responsive, too_large,
-                                 no_network, controls, languages, x11_clipboard, no_localhost,
-                                 screenshot]}
+CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, convert_arguments,
+                                  paste_without_text, paste_button_without_text, large_text, responsive, too_large,
+                                  no_network, controls, languages, x11_clipboard, no_localhost, screenshot]}
 
 if __name__ == "__main__":
     main(CASES, sys.argv[1:])
