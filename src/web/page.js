@@ -11,7 +11,15 @@
   // The worker places the cells in its memory this many units at a time,
   // and tells the page how far it is for texts larger than that.
   const kPlaced = 4 * 1024 * 1024;
+  // The preview renders this many rows of the shown beginning at most.
+  const kPreviewRows = 100;
+  // The preview's document before its table: no style, as the frame keeps
+  // the page's policy, and the page's light or dark scheme.
+  const kPreviewHead = '<!DOCTYPE html><meta name="color-scheme" content="light dark">';
+  // The end of every row block; no cell holds CR LF.
+  const kRowEnd = '\r\n</tr>\r\n';
   const kStoredAttributes = 'brisvol.attributes';
+  const kStoredPreview = 'brisvol.preview';
   const kSaveName = 'table.html';
 
   // The texts of the page. The English of the fixed ones is the page's own
@@ -38,13 +46,14 @@
     },
     ja: {
       title: 'brisvol: セルを HTML の表に',
-      lead: 'スプレッドシートのセルをこのページに貼り付けると (Ctrl+V)、HTML の表のソースが下に表示され、そのままコピーできます。',
+      lead: 'スプレッドシートのセルをこのページに貼り付けると (Ctrl+V)、HTML の表とそのソースが表示され、そのままコピーできます。',
       unicode: 'どの文字もそのまま残ります: 山田、①、€、😀 は入れたとおりに戻ります。',
       cellsLabel: 'セル',
       cellsNote: '行の終わりは Windows と同じ CR LF です。CR をひとつも含まないテキスト (Linux や macOS から) では LF です。',
       attributesLabel: 'table タグの属性',
       attributesNote: 'brisvol.ini と同じく改行は取り除かれます。空白が必要な行末には空白を入れてください。このブラウザーが覚えておきます。',
       tableHeading: '表',
+      previewLabel: 'はじめの行を表として表示する',
       paste: '貼り付け',
       copy: 'コピー',
       copyTable: '表としてコピー',
@@ -269,6 +278,7 @@
   const counts = element('counts');
   const progressBar = element('progress');
   const message = element('message');
+  const previewChoice = element('preview');
   const buttons = ['copy', 'copy-table', 'save'].map(element);
   const percent = new Intl.NumberFormat(locale, {style: 'percent'});
 
@@ -279,6 +289,8 @@
   let current = null;
   // The cells it was made from, for a change of the attributes.
   let cellsText = '';
+  // The preview's table: the start tag and the first rows of the table.
+  let previewTable = '';
   // The call of the newest conversion asked for.
   let newest = 0;
 
@@ -329,6 +341,8 @@
   function show(shown, shownSize) {
     buttons.forEach(button => { button.disabled = !current; });
     showProgress(null);
+    previewTable = current ? previewOf(shown) : '';
+    showPreview();
     if (!current) {
       counts.textContent = texts.empty;
       tableView.textContent = '';
@@ -337,6 +351,31 @@
     counts.textContent = texts.counts(current.rows, current.cells, formatSize(current.size));
     tableView.textContent = shown;
     if (shownSize < current.size) say(texts.shown(formatSize(shownSize), formatSize(current.size)));
+  }
+
+  // The start tag and the first kPreviewRows rows of the shown beginning of
+  // a table, closed again: the whole table where it has no more rows.
+  function previewOf(shown) {
+    let end = shown.indexOf('\r\n') + 2;
+    for (let rows = 0; rows < kPreviewRows; ++rows) {
+      const at = shown.indexOf(kRowEnd, end);
+      if (at < 0) break;
+      end = at + kRowEnd.length;
+    }
+    return shown.slice(0, end) + '</table>';
+  }
+
+  // The preview renders the cells as HTML in a frame whose sandbox lets
+  // nothing in it run, submit or navigate the page, under the page's policy,
+  // which loads nothing from anywhere. A new frame each time: Chromium 156
+  // lays out no document that a change of srcdoc brings into a sandboxed
+  // frame (seen headless).
+  function showPreview() {
+    const shown = element('preview-frame');
+    const frame = shown.cloneNode(false);
+    frame.hidden = !previewChoice.checked || !previewTable;
+    frame.srcdoc = frame.hidden ? '' : kPreviewHead + previewTable;
+    shown.replaceWith(frame);
   }
 
   // Converts the cells as they were pasted and shows the table once the
@@ -429,24 +468,31 @@
     });
   }
 
-  function loadAttributes() {
+  // What this browser remembers under `key`; `fallback` where it has nothing.
+  function remembered(key, fallback) {
     try {
-      return localStorage.getItem(kStoredAttributes) || '';
+      const value = localStorage.getItem(key);
+      return value === null ? fallback : value;
     } catch (e) {
-      return '';  // storage refused (private mode, file pages in some browsers)
+      return fallback;  // storage refused (private mode, file pages in some browsers)
     }
   }
 
-  function storeAttributes(text) {
+  function remember(key, value) {
     try {
-      localStorage.setItem(kStoredAttributes, text);
+      localStorage.setItem(key, value);
     } catch (e) {
-      // the attributes then last as long as the page
+      // the setting then lasts as long as the page
     }
   }
 
   function listen() {
-    attributesField.value = loadAttributes();
+    attributesField.value = remembered(kStoredAttributes, '');
+    previewChoice.checked = remembered(kStoredPreview, 'yes') === 'yes';
+    previewChoice.addEventListener('change', () => {
+      remember(kStoredPreview, previewChoice.checked ? 'yes' : 'no');
+      showPreview();
+    });
     document.addEventListener('paste', event => {
       if (event.target === attributesField) return;  // typed into the attributes as text
       event.preventDefault();
@@ -456,7 +502,7 @@
     cellsField.addEventListener('input', () => take(cellsField.value));
     let pending = 0;
     attributesField.addEventListener('input', () => {
-      storeAttributes(attributesField.value);
+      remember(kStoredAttributes, attributesField.value);
       clearTimeout(pending);
       if (cellsText.length <= kEchoed) return take(cellsText);
       pending = setTimeout(() => take(cellsText, false), 300);  // once the typing pauses

@@ -171,6 +171,11 @@ class Browser:
         if state != "yes":
             raise AssertionError(f"the page's converter did not start: {state}")
 
+    def viewport(self, width, height):
+        """Lays the page out as a window of that many CSS pixels shows it."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+
     def run(self, script, *arguments):
         return self.driver.execute_script(script, *arguments)
 

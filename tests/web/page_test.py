@@ -6,6 +6,7 @@ page_test.py CASE PAGE PIPE; exits 77 (skipped) where Chromium cannot start,
 1 instead under CI=true. page_test.py --list prints the cases.
 """
 import ast
+import contextlib
 import hashlib
 import http.server
 import os
@@ -13,6 +14,7 @@ import pathlib
 import re
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -34,6 +36,30 @@ def table_cases():
 
 
 UNICODE_CELLS = "山田\t①\r\n€\t😀\r\n\tｶﾀｶﾅ\u00a0é\r\n"
+
+
+
+@contextlib.contextmanager
+def serving(directory):
+    """A web server on this machine serving `directory`; yields its port and
+    the list of the paths asked for, any of them, as they come."""
+    served = []
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def __init__(self, *arguments, **keywords):
+            super().__init__(*arguments, directory=directory, **keywords)
+
+        def log_message(self, *_):
+            served.append(self.path)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield server.server_port, served
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 def page_url(page):
@@ -317,45 +343,132 @@ def no_network(page, program):
     page itself, opened from disk and from a web server on this machine; the
     Content-Security-Policy lets the inline module run and reports nothing."""
     url = page_url(page)
-    served = []
-
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        def __init__(self, *arguments, **keywords):
-            super().__init__(*arguments, directory=os.path.dirname(os.path.abspath(page)), **keywords)
-
-        def log_message(self, *_):
-            served.append(self.path)
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    thread = threading.Thread(target=server.serve_forever, daemon=True)
-    thread.start()
-    try:
-        with Browser() as browser:
-            browser.driver.get("about:blank")
+    with serving(os.path.dirname(os.path.abspath(page))) as (port, served), Browser() as browser:
+        browser.driver.get("about:blank")
+        time.sleep(0.5)
+        browser.requests()
+        for address in [url, f"http://127.0.0.1:{port}/{os.path.basename(page)}"]:
+            browser.open(address)
+            browser.paste(UNICODE_CELLS)
+            browser.driver.find_element("id", "copy").click()
+            browser.driver.find_element("id", "save").click()
+            browser.downloaded("table.html")
+            os.remove(os.path.join(browser.downloads, "table.html"))
             time.sleep(0.5)
-            browser.requests()
-            for address in [url, f"http://127.0.0.1:{server.server_port}/{os.path.basename(page)}"]:
-                browser.open(address)
-                browser.paste(UNICODE_CELLS)
-                browser.driver.find_element("id", "copy").click()
-                browser.driver.find_element("id", "save").click()
-                browser.downloaded("table.html")
-                os.remove(os.path.join(browser.downloads, "table.html"))
-                time.sleep(0.5)
-                others = [u for u in browser.requests() if u != address and not u.startswith("blob:")]
-                if others:
-                    raise AssertionError(f"requests from {address}: {others}")
-                errors = browser.console_errors()
-                if errors:
-                    raise AssertionError(f"console errors on {address}: {errors}")
-                policy = browser.run("return document.querySelector('meta[http-equiv=Content-Security-Policy]')"
-                                     ".content")
-                if not policy.startswith("default-src 'none'; script-src 'sha256-"):
-                    raise AssertionError(f"Content-Security-Policy: {policy}")
-    finally:
-        server.shutdown()
-        server.server_close()
+            others = [u for u in browser.requests() if u != address and not u.startswith("blob:")]
+            if others:
+                raise AssertionError(f"requests from {address}: {others}")
+            errors = browser.console_errors()
+            if errors:
+                raise AssertionError(f"console errors on {address}: {errors}")
+            policy = browser.run("return document.querySelector('meta[http-equiv=Content-Security-Policy]')"
+                                 ".content")
+            if not policy.startswith("default-src 'none'; script-src 'sha256-"):
+                raise AssertionError(f"Content-Security-Policy: {policy}")
     expect_equal("what the web server served", served, [f"/{os.path.basename(page)}"] * len(served))
+
+
+def hostile_cells(url):
+    """Cells that would run script, load from `url`, submit, navigate or
+    change the page if the preview let them, and the attributes likewise."""
+    cells = [
+        "<script>parent.document.body.remove(); top.location = '{url}/script';</script>",
+        "<img src=x onerror=\"top.location = '{url}/onerror'\">\t<svg onload=\"top.location = '{url}/svg'\"></svg>",
+        "<meta http-equiv=refresh content=\"0; url={url}/refresh\">",
+        "<base href=\"{url}/base/\"><img src=relative.png><a id=hostile-link href=\"{url}/link\" target=_top>link</a>",
+        "<form action=\"{url}/form\" target=_top><input name=q autofocus><button id=hostile-submit>go</button></form>",
+        "<img src=\"{url}/img.png\"><input type=image src=\"{url}/input.png\"><video poster=\"{url}/poster\"></video>",
+        "<div style=\"background: url({url}/css-attribute)\">x</div><style>body {{ background: url({url}/css-style) }}</style>",
+        "<link rel=stylesheet href=\"{url}/link.css\"><link rel=prefetch href=\"{url}/prefetch\">",
+        "<iframe src=\"{url}/frame\"></iframe><object data=\"{url}/object\"></object><embed src=\"{url}/embed\">",
+        "</td></tr></table><h1 id=hostile>a heading</h1>",
+    ]
+    attributes = "background=\"{url}/table-background\" onmouseover=\"top.location = '{url}/attribute'\""
+    return "\r\n".join(cells).format(url=url) + "\r\n", attributes.format(url=url)
+
+
+# Records, from the start of every document, the policy violations that the
+# page's document sees.
+VIOLATIONS = ("window.__violations = [];"
+              "document.addEventListener('securitypolicyviolation',"
+              " e => window.__violations.push(e.violatedDirective + ' ' + e.blockedURI));")
+
+
+@case
+def preview_safe(page, program):
+    """The preview renders the first rows in a sandboxed frame: hostile cells
+    and attributes run nothing there, load nothing (a web server on this
+    machine counts every request), submit nothing and neither navigate nor
+    move the page, even when their link and button are clicked; the page's
+    own code causes no policy violation; the preview can be switched off,
+    and the browser remembers that."""
+    with tempfile.TemporaryDirectory(prefix="brisvol-empty-") as empty, serving(empty) as (port, served), \
+            Browser() as browser:
+        browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": VIOLATIONS})
+        url = page_url(page)
+        browser.open(url)
+        browser.requests()
+        cells, attributes = hostile_cells(f"http://127.0.0.1:{port}")
+        browser.set_attributes(attributes)
+        table, _, _ = browser.paste(cells)
+        expect_equal("the table of the hostile cells", table, pipe(program, cells.encode(), attributes.encode()).decode())
+        frame = browser.driver.find_element("id", "preview-frame")
+        if frame.get_attribute("sandbox") != "" or frame.get_property("hidden"):
+            raise AssertionError(f"the preview frame: sandbox={frame.get_attribute('sandbox')!r}")
+        browser.driver.switch_to.frame(frame)
+        try:
+            time.sleep(1)  # the refresh of 0 s, had it been let through
+            headings = [h.text for h in browser.driver.find_elements("id", "hostile")]
+            expect_equal("the hostile heading, in the frame", headings, ["a heading"])
+            for control in ["hostile-link", "hostile-submit"]:
+                browser.driver.find_element("id", control).click()
+            time.sleep(1)
+        finally:
+            browser.driver.switch_to.default_content()
+        expect_equal("the page's address", browser.run("return location.href"), url)
+        expect_equal("the page's scroll position", browser.run("return [scrollX, scrollY]"), [0, 0])
+        expect_equal("the page's headings", browser.run("return [...document.querySelectorAll('h1')].length"), 1)
+        expect_equal("the page's table after the clicks", browser.table(), table)
+        expect_equal("what the web server was asked for", served, [])
+        requests = [u for u in browser.requests() if not u.startswith(("blob:", "about:", "data:")) and u != url]
+        expect_equal("requests sent", requests, [])
+        expect_equal("policy violations of the page", browser.run("return window.__violations"), [])
+        # Switched off, the frame goes; the browser remembers it after a reload.
+        browser.driver.find_element("id", "preview").click()
+        if not browser.driver.find_element("id", "preview-frame").get_property("hidden"):
+            raise AssertionError("the preview stays after it was switched off")
+        browser.open(url)
+        browser.paste("a\tb\r\n")
+        if browser.run("return document.getElementById('preview').checked || "
+                       "!document.getElementById('preview-frame').hidden"):
+            raise AssertionError("the preview is back after a reload")
+
+
+@case
+def above_the_fold(page, program):
+    """At 1280x800, after a paste, the counts, the buttons and the start of
+    the preview and of the table's source are in the window, unscrolled;
+    the preview shows the first rows, at most 100, of the table."""
+    cells = "".join(f"row {n}\t<b>{n}</b>\r\n" for n in range(150))
+    expected = pipe(program, cells.encode()).decode()
+    with Browser() as browser:
+        browser.viewport(1280, 800)
+        browser.open(page_url(page))
+        browser.paste(cells)
+        rectangles = browser.run(
+            "return Object.fromEntries(['counts', 'copy', 'copy-table', 'save', 'preview-frame', 'table'].map(id => {"
+            "  const r = document.getElementById(id).getBoundingClientRect();"
+            "  return [id, [r.left, r.top, r.right, r.bottom]]; }));")
+        for name, (left, top, right, bottom) in rectangles.items():
+            # Wholly in the window; the preview's and the source's first 100 pixels.
+            if name in ("preview-frame", "table"):
+                bottom = min(bottom, top + 100)
+            if not (0 <= left and right <= 1280 and 0 <= top and bottom <= 800 and top < bottom):
+                raise AssertionError(f"{name} is not in the 1280x800 window: {rectangles}")
+        preview = browser.run("return document.getElementById('preview-frame').srcdoc")
+        shown_rows = expected.split("\r\n</tr>\r\n")[:100]
+        expect_equal("the preview's table", preview[preview.index("<table"):],
+                     "\r\n</tr>\r\n".join(shown_rows) + "\r\n</tr>\r\n</table>")
 
 
 def contrast(foreground, background):
@@ -532,16 +645,17 @@ def screenshot(page, program, output):
     with open(os.path.join(ROOT, "examples", "brisvol.ini"), encoding="utf-8", newline="") as ini:
         attributes = ini.read()
     with Browser() as browser:
-        browser.driver.set_window_size(900, 1250)
+        browser.viewport(1280, 800)
         browser.open(page_url(page))
         browser.set_attributes(attributes)
         browser.paste(cells)
         browser.run("document.activeElement.blur();")
+        time.sleep(0.5)  # the preview's frame laid out
         browser.driver.save_screenshot(output)
 
 
 CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, convert_arguments,
-                                  paste_without_text, paste_button_without_text, large_text, responsive, too_large,
+                                  paste_without_text, paste_button_without_text, preview_safe, above_the_fold, large_text, responsive, too_large,
                                   no_network, controls, languages, x11_clipboard, no_localhost, screenshot]}
 
 if __name__ == "__main__":
