@@ -9,7 +9,6 @@
 
 #include "model/in_pieces.h"
 #include "model/literal_model.h"
-#include "table/replace_all.h"
 #include "table/row_emitter.h"
 
 namespace brisvol {
@@ -124,21 +123,22 @@ TEST_P(Cp932Cases, SecondByteRuleDecidesWhichSeparatorsCount) {
 INSTANTIATE_TEST_SUITE_P(Table, Cp932Cases, testing::ValuesIn(kCp932Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReplaceAll, ReplacementIsNeverSearchedAgainAndMatchesDoNotOverlap) {
-  EXPECT_EQ(ReplaceAll("aaa", "aa", "a", kSingleByte), "aa");
-  EXPECT_EQ(ReplaceAll("abab", "ab", "abab", kSingleByte), "abababab");
-  EXPECT_EQ(ReplaceAll("", "x", "y", kSingleByte), "");
-  EXPECT_EQ(ReplaceAll("xAx", "x", "", kSingleByte), "A");
+// The literal model's replacement, on which the oracle stands.
+TEST(ModelReplaceAll, ReplacementIsNeverSearchedAgainAndMatchesDoNotOverlap) {
+  EXPECT_EQ(model::ReplaceAll("aaa", "aa", "a", kSingleByte), "aa");
+  EXPECT_EQ(model::ReplaceAll("abab", "ab", "abab", kSingleByte), "abababab");
+  EXPECT_EQ(model::ReplaceAll("", "x", "y", kSingleByte), "");
+  EXPECT_EQ(model::ReplaceAll("xAx", "x", "", kSingleByte), "A");
 }
 
-TEST(ReplaceAll, CountsLeadBytesOnlyBackToTheEndOfTheLastReplacement) {
+TEST(ModelReplaceAll, CountsLeadBytesOnlyBackToTheEndOfTheLastReplacement) {
   // The first TAB is replaced; the lead-byte run before the second one is the
   // one byte after it, so it is skipped. Counted from the text's start, the
   // run would be the same, but after "\x81\t" the remainder starts afresh.
-  EXPECT_EQ(ReplaceAll("\t\x81\t", "\t", "|", kCp932), "|\x81\t");
-  EXPECT_EQ(ReplaceAll("\x81\x81\t", "\t", "|", kCp932), "\x81\x81|");
+  EXPECT_EQ(model::ReplaceAll("\t\x81\t", "\t", "|", kCp932), "|\x81\t");
+  EXPECT_EQ(model::ReplaceAll("\x81\x81\t", "\t", "|", kCp932), "\x81\x81|");
   // A skipped occurrence: the search goes on from the byte after its first.
-  EXPECT_EQ(ReplaceAll("\x81xx", "xx", "-", LeadBytes{{'x', 'x'}}), "\x81-");
+  EXPECT_EQ(model::ReplaceAll("\x81xx", "xx", "-", LeadBytes{{'x', 'x'}}), "\x81-");
 }
 
 // Text made of the pieces that matter to the separators and the empty-row
