@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string expected = brisvol::model::BuildHtmlTable(attributes, cells, lead);
   if (brisvol::BuildHtmlTable(attributes, cells, lead) != expected) std::abort();
-  if (brisvol::HtmlTableSize(attributes, cells, lead) != expected.size()) std::abort();
+  if (brisvol::HtmlTableSize(attributes, cells, lead) != brisvol::model::SizeOf(expected, cells, lead)) std::abort();
   for (unsigned block : brisvol::test::kBlockSizes) {
     if (brisvol::test::BuildInPieces(attributes, cells, lead, pieceSize, block) != expected) std::abort();
     if (brisvol::test::BuildInPieces(attributes, cells, lead, cells.size() + 1, block) != expected) std::abort();

@@ -31,8 +31,22 @@ std::string TableStart(std::string_view attributes);
 std::string BuildHtmlTable(std::string_view attributes, std::string_view cells,
                            const LeadBytes& lead);
 
-// The size of that text, counted without building it.
-std::uint64_t HtmlTableSize(std::string_view attributes, std::string_view cells,
-                            const LeadBytes& lead);
+// What a table holds: its text's size in bytes, its row elements (<tr>) and
+// its cell elements.
+struct TableSize {
+  std::uint64_t bytes = 0;  // wider than size_t on 32-bit Windows, where the table may not fit
+  std::uint64_t rows = 0;
+  std::uint64_t cells = 0;
+  friend bool operator==(const TableSize&, const TableSize&) = default;
+};
+
+// The same table, with what it holds in `size`: one count sizes the text and
+// gives its rows and cells.
+std::string BuildHtmlTable(std::string_view attributes, std::string_view cells,
+                           const LeadBytes& lead, TableSize& size);
+
+// The size of that table, counted without building it.
+TableSize HtmlTableSize(std::string_view attributes, std::string_view cells,
+                        const LeadBytes& lead);
 
 }  // namespace brisvol

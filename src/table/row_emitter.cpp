@@ -13,21 +13,24 @@ namespace {
 // Every store of the writer is 16 bytes wide.
 constexpr std::size_t kStore = 16;
 
-// A text of the table's markup, padded so that it is written with one store.
+// A text of the table's markup, padded so that it is written with one store,
+// and the rows and cells it opens.
 struct Markup {
   alignas(kStore) char bytes[kStore];
   std::size_t size;
+  unsigned rows;
+  unsigned cells;
 };
 
-constexpr Markup MakeMarkup(std::string_view text) {
+constexpr Markup MakeMarkup(std::string_view text, unsigned rows = 0, unsigned cells = 0) {
   if (text.size() > kStore) throw std::length_error("markup longer than one store");
-  Markup markup{{}, text.size()};
+  Markup markup{{}, text.size(), rows, cells};
   for (std::size_t i = 0; i < text.size(); ++i) markup.bytes[i] = text[i];
   return markup;
 }
 
-constexpr Markup kRowStart = MakeMarkup("<tr>\r\n<td>");
-constexpr Markup kCellSeparator = MakeMarkup("</td><td>");
+constexpr Markup kRowStart = MakeMarkup("<tr>\r\n<td>", 1, 1);
+constexpr Markup kCellSeparator = MakeMarkup("</td><td>", 0, 1);
 constexpr Markup kRowEnd = MakeMarkup("</td>\r\n</tr>\r\n");
 constexpr Markup kCr = MakeMarkup("\r");
 constexpr std::size_t kCrLf = 2;  // the bytes of the CR LF a row's end stands for
@@ -67,16 +70,20 @@ struct Writer {
 
 // Counts what the writer would write.
 struct Counter {
-  std::uint64_t size = 0;  // wider than size_t on 32-bit Windows, where the table may not fit
-  void Put(const Markup& markup) { size += markup.size; }
-  void Copy(const std::uint8_t*, std::size_t length, const std::uint8_t*) { size += length; }
+  TableSize size;
+  void Put(const Markup& markup) {
+    size.bytes += markup.size;
+    size.rows += markup.rows;
+    size.cells += markup.cells;
+  }
+  void Copy(const std::uint8_t*, std::size_t length, const std::uint8_t*) { size.bytes += length; }
 };
 
 // Defined below, where the calls reach them: the file reads in call order,
 // from a piece's conversion down to the masks, then the counts.
 template <class Mask>
 bool OddRunBefore(unsigned k, Mask leads, bool carried);
-std::uint64_t CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n);
+TableSize CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n);
 
 }  // namespace
 
@@ -286,7 +293,7 @@ void BasicRowEmitter<Mask>::Close(Out& out) {
 }
 
 template <class Mask>
-std::uint64_t BasicRowEmitter<Mask>::CountRest(std::string_view rest) {
+TableSize BasicRowEmitter<Mask>::CountRest(std::string_view rest) {
   Counter counter;
   const auto* begin = reinterpret_cast<const std::uint8_t*>(rest.data());
   Run(begin, begin + rest.size(), counter);
@@ -295,7 +302,7 @@ std::uint64_t BasicRowEmitter<Mask>::CountRest(std::string_view rest) {
 }
 
 template <class Mask>
-std::uint64_t BasicRowEmitter<Mask>::CountWhole(std::string_view cells) const {
+TableSize BasicRowEmitter<Mask>::CountWhole(std::string_view cells) const {
   if (rangeCount_ == 0)
     return CountWithoutLeadBytes(reinterpret_cast<const std::uint8_t*>(cells.data()), cells.size());
   return BasicRowEmitter(lead_).CountRest(cells);
@@ -322,9 +329,10 @@ std::uint64_t Total(__m128i counts) {
 
 // The size of the rows of a whole text without lead bytes, counted without a
 // branch per cell: every CR LF then ends a row and every TAB a cell, so the
-// size follows from the numbers of TABs, CR LFs and empty rows. The tests
-// and the fuzzer hold it against the bytes the emitter writes.
-std::uint64_t CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n) {
+// size follows from the numbers of TABs, CR LFs and empty rows, and the cells
+// are the rows and the TABs (a TAB makes its row non-empty). The tests and
+// the fuzzer hold it against what the emitter writes.
+TableSize CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n) {
   auto crLfAt = [&](std::size_t i) { return i + 1 < n && p[i] == '\r' && p[i + 1] == '\n'; };
   std::uint64_t tabs = 0, crLfs = 0, adjacent = 0;  // adjacent: a CR LF right after another
   std::size_t i = 0;
@@ -357,7 +365,7 @@ std::uint64_t CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n) {
   // row shown has a start and an end.
   constexpr std::uint64_t kPerTab = kCellSeparator.size - 1;
   constexpr std::uint64_t kPerRow = kRowStart.size + kRowEnd.size;
-  return (n - kCrLf * crLfs) + kPerTab * tabs + kPerRow * rows;
+  return {(n - kCrLf * crLfs) + kPerTab * tabs + kPerRow * rows, rows, rows + tabs};
 }
 
 }  // namespace

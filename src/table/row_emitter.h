@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "table/html_table.h"
 #include "table/lead_bytes.h"
 
 namespace brisvol {
@@ -40,12 +41,13 @@ class BasicRowEmitter {
   // Ends the text: writes what the last piece left open.
   char* Finish(char* out);
 
-  // The number of bytes that Convert(rest) and Finish would write, without
-  // writing them; the emitter is then at the end of the text.
-  std::uint64_t CountRest(std::string_view rest);
+  // What Convert(rest) and Finish would write, without writing it: its
+  // bytes, and the rows and cells they open. The emitter is then at the end
+  // of the text.
+  TableSize CountRest(std::string_view rest);
   // The same for a whole text, from a fresh emitter's start, faster where
   // no byte is a lead byte; leaves this emitter as it is.
-  std::uint64_t CountWhole(std::string_view cells) const;
+  TableSize CountWhole(std::string_view cells) const;
 
  private:
   struct Range {

@@ -4,9 +4,10 @@
 // a TAB, CR or LF).
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "table/html_table.h"
 
 namespace brisvol::web {
 
@@ -18,9 +19,8 @@ enum class Rows {
 };
 
 struct PageTable {
-  std::string text;         // the table's source
-  std::uint64_t rows = 0;   // its <tr> elements
-  std::uint64_t cells = 0;  // its <td> elements
+  std::string text;  // the table's source
+  TableSize size;    // its bytes, <tr> and <td> elements
 };
 
 // The table of `cells` with the start tag's attributes from `attributeText`,

@@ -31,8 +31,8 @@ EMSCRIPTEN_KEEPALIVE PageTable* brisvol_convert(const char* attributes, std::siz
 EMSCRIPTEN_KEEPALIVE const char* brisvol_text(const PageTable* table) { return table->text.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t brisvol_size(const PageTable* table) { return table->text.size(); }
 // Counts as doubles, which JavaScript reads whole up to 2^53.
-EMSCRIPTEN_KEEPALIVE double brisvol_rows(const PageTable* table) { return static_cast<double>(table->rows); }
-EMSCRIPTEN_KEEPALIVE double brisvol_cells(const PageTable* table) { return static_cast<double>(table->cells); }
+EMSCRIPTEN_KEEPALIVE double brisvol_rows(const PageTable* table) { return static_cast<double>(table->size.rows); }
+EMSCRIPTEN_KEEPALIVE double brisvol_cells(const PageTable* table) { return static_cast<double>(table->size.cells); }
 EMSCRIPTEN_KEEPALIVE void brisvol_free(PageTable* table) { delete table; }
 
 }  // extern "C"

@@ -52,7 +52,7 @@ inline std::string BuildInPieces(std::string_view attributes, std::string_view c
 
 // What the emitter with blocks of `blockSize` bytes counts for the rows of
 // a whole text, from a fresh start.
-inline std::uint64_t CountRest(std::string_view cells, const LeadBytes& lead, unsigned blockSize) {
+inline TableSize CountRest(std::string_view cells, const LeadBytes& lead, unsigned blockSize) {
   return blockSize == 32 ? BasicRowEmitter<std::uint32_t>(lead).CountRest(cells)
                          : BasicRowEmitter<std::uintptr_t>(lead).CountRest(cells);
 }

@@ -29,6 +29,14 @@ struct TableCase {
 
 void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 
+}  // namespace
+
+void PrintTo(const TableSize& size, std::ostream* os) {
+  *os << "{" << size.bytes << " bytes, " << size.rows << " rows, " << size.cells << " cells}";
+}
+
+namespace {
+
 // The table of cases the table text is defined by.
 const TableCase kCases[] = {
     {"EmptyCellText", "border=1", "", "<table border=1>\r\n</table>"},
@@ -81,6 +89,9 @@ TEST_P(TableCases, BuilderAndLiteralModelGiveTheDefinedTable) {
   EXPECT_EQ(model::BuildHtmlTable(c.attributes, c.cells, kSingleByte), c.table);
   // Well-formed single-byte text reads the same under a double-byte code page.
   EXPECT_EQ(BuildHtmlTable(c.attributes, c.cells, kCp932), c.table);
+  const TableSize size = model::SizeOf(c.table, c.cells, kSingleByte);
+  EXPECT_EQ(HtmlTableSize(c.attributes, c.cells, kSingleByte), size);
+  EXPECT_EQ(HtmlTableSize(c.attributes, c.cells, kCp932), size);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TableCases, testing::ValuesIn(kCases),
@@ -118,6 +129,8 @@ TEST_P(Cp932Cases, SecondByteRuleDecidesWhichSeparatorsCount) {
   EXPECT_EQ(BuildHtmlTable("", c.cells, kCp932), c.tableUnder932);
   EXPECT_EQ(model::BuildHtmlTable("", c.cells, kCp932), c.tableUnder932);
   EXPECT_EQ(BuildHtmlTable("", c.cells, kSingleByte), c.tableSingleByte);
+  EXPECT_EQ(HtmlTableSize("", c.cells, kCp932), model::SizeOf(c.tableUnder932, c.cells, kCp932));
+  EXPECT_EQ(HtmlTableSize("", c.cells, kSingleByte), model::SizeOf(c.tableSingleByte, c.cells, kSingleByte));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Cp932Cases, testing::ValuesIn(kCp932Cases),
@@ -173,7 +186,8 @@ TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
     ASSERT_EQ(BuildHtmlTable(attributes, cells, lead), expected)
         << "round " << round << ", cells " << testing::PrintToString(cells) << ", attributes "
         << testing::PrintToString(attributes);
-    ASSERT_EQ(HtmlTableSize(attributes, cells, lead), expected.size()) << "round " << round;
+    ASSERT_EQ(HtmlTableSize(attributes, cells, lead), model::SizeOf(expected, cells, lead))
+        << "round " << round << ", cells " << testing::PrintToString(cells);
     // The emitter of each block width on the whole text, as BuildHtmlTable
     // uses it, and its count.
     for (unsigned block : kBlockSizes) {

@@ -23,8 +23,9 @@ std::uint64_t Occurrences(const std::string& text, const std::string& what) {
 // and <td>.
 void ExpectTable(const PageTable& table, const std::string& expected, const std::string& cells) {
   EXPECT_EQ(table.text, expected) << testing::PrintToString(cells);
-  EXPECT_EQ(table.rows, Occurrences(expected, "<tr>")) << testing::PrintToString(cells);
-  EXPECT_EQ(table.cells, Occurrences(expected, "<td>")) << testing::PrintToString(cells);
+  EXPECT_EQ(table.size.bytes, expected.size()) << testing::PrintToString(cells);
+  EXPECT_EQ(table.size.rows, Occurrences(expected, "<tr>")) << testing::PrintToString(cells);
+  EXPECT_EQ(table.size.cells, Occurrences(expected, "<td>")) << testing::PrintToString(cells);
 }
 
 // Cell texts without markup, so that the table's <tr> and <td> are its rows and cells.
