@@ -29,22 +29,54 @@ constexpr Markup MakeMarkup(std::string_view text, unsigned rows = 0, unsigned c
   return markup;
 }
 
-constexpr Markup kRowStart = MakeMarkup("<tr>\r\n<td>", 1, 1);
-constexpr Markup kCellSeparator = MakeMarkup("</td><td>", 0, 1);
-constexpr Markup kRowEnd = MakeMarkup("</td>\r\n</tr>\r\n");
+// The markup of a row and its cells: data cells, or the header row's.
+struct CellMarkup {
+  Markup rowStart, separator, rowEnd;
+};
+constexpr CellMarkup kDataCells{MakeMarkup("<tr>\r\n<td>", 1, 1), MakeMarkup("</td><td>", 0, 1),
+                                MakeMarkup("</td>\r\n</tr>\r\n")};
+constexpr CellMarkup kHeaderCells{MakeMarkup("<tr>\r\n<th>", 1, 1), MakeMarkup("</th><th>", 0, 1),
+                                  MakeMarkup("</th>\r\n</tr>\r\n")};
+constexpr const CellMarkup& Cells(bool header) { return header ? kHeaderCells : kDataCells; }
+// The count without lead bytes knows only the data cells' sizes.
+static_assert(kHeaderCells.rowStart.size == kDataCells.rowStart.size &&
+              kHeaderCells.separator.size == kDataCells.separator.size &&
+              kHeaderCells.rowEnd.size == kDataCells.rowEnd.size);
 constexpr Markup kCr = MakeMarkup("\r");
 constexpr std::size_t kCrLf = 2;  // the bytes of the CR LF a row's end stands for
 
+// The escaped characters and their entities, found by the character's low
+// six bits, which differ for the four: " & < > are 0x22 0x26 0x3C 0x3E.
+constexpr char kEscaped[] = {'&', '<', '>', '"'};
+constexpr std::size_t EntityIndex(std::uint8_t c) { return c & 63; }
+constexpr std::array<Markup, 64> MakeEntities() {
+  std::array<Markup, 64> entities{};
+  entities[EntityIndex('&')] = MakeMarkup("&amp;");
+  entities[EntityIndex('<')] = MakeMarkup("&lt;");
+  entities[EntityIndex('>')] = MakeMarkup("&gt;");
+  entities[EntityIndex('"')] = MakeMarkup("&quot;");
+  return entities;
+}
+constexpr std::array<Markup, 64> kEntities = MakeEntities();
+constexpr std::size_t LongestEntity() {
+  std::size_t longest = 0;
+  for (char c : kEscaped) longest = std::max(longest, kEntities[EntityIndex(c)].size);
+  return longest;
+}
+
 // Room() from the markup. Per byte of a piece at most kRoomPerByte: a TAB
-// writes a separator, any other byte itself, a CR LF a row's end and the
-// start of the row it ends. Beyond that, once a piece: the start of the row
-// it leaves open, the CR the last piece left, the rest of a row's end for an
-// LF at its start, and the last store's bytes past the end. Finish writes a
-// row's start, that CR and a row's end, and the same store: more than a
-// piece's once-over part, so Room(0) is held to Finish's.
-constexpr std::size_t kRoomPerByte = std::max(kCellSeparator.size, (kRowStart.size + kRowEnd.size + kCrLf - 1) / kCrLf);
+// writes a separator, a character to escape its entity, any other byte
+// itself, a CR LF a row's end and the start of the row it ends. Beyond that,
+// once a piece: the start of the row it leaves open, the CR the last piece
+// left, the rest of a row's end for an LF at its start, and the last store's
+// bytes past the end. Finish writes a row's start, that CR and a row's end,
+// and the same store: more than a piece's once-over part, so Room(0) is held
+// to Finish's.
+constexpr std::size_t kRoomPerByte =
+    std::max({kDataCells.separator.size, LongestEntity(),
+              (kDataCells.rowStart.size + kDataCells.rowEnd.size + kCrLf - 1) / kCrLf});
 static_assert(RowEmitter::Room(1) - RowEmitter::Room(0) >= kRoomPerByte);
-static_assert(RowEmitter::Room(0) >= kRowStart.size + kCr.size + kRowEnd.size + kStore);
+static_assert(RowEmitter::Room(0) >= kDataCells.rowStart.size + kCr.size + kDataCells.rowEnd.size + kStore);
 
 // Writes the rows into memory with room to spare (Room): every store is
 // kStore bytes wide, and what follows overwrites what it put past the end of
@@ -83,12 +115,14 @@ struct Counter {
 // from a piece's conversion down to the masks, then the counts.
 template <class Mask>
 bool OddRunBefore(unsigned k, Mask leads, bool carried);
+template <bool kEscape>
 TableSize CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n);
 
 }  // namespace
 
 template <class Mask>
-BasicRowEmitter<Mask>::BasicRowEmitter(const LeadBytes& lead) : lead_(lead) {
+BasicRowEmitter<Mask>::BasicRowEmitter(const LeadBytes& lead, CellOptions options)
+    : lead_(lead), options_(options), header_(options.header) {
   // Runs of values of 0x80 and more: at most 64 of them.
   for (LeadBytes::Range range : lead.Ranges()) {
     if (range.first < 0x80) throw std::invalid_argument("a lead byte below 0x80");
@@ -120,15 +154,14 @@ void BasicRowEmitter<Mask>::Run(const std::uint8_t* begin, const std::uint8_t* e
   if (crPending_) {
     crPending_ = false;
     if (*begin == '\n') {
-      if (rowOpen_) out.Put(kRowEnd);
-      rowOpen_ = false;
+      EndRow(out);
       ++begin;
     } else {
       OpenRow(out);
       out.Put(kCr);
     }
   }
-  const Scanned scanned = rangeCount_ == 0 ? Scan<false>(begin, end, out) : Scan<true>(begin, end, out);
+  const Scanned scanned = ScanPiece(begin, end, out);
   const std::uint8_t* contentEnd = scanned.crAtEnd ? end - 1 : end;
   if (scanned.from < contentEnd) {
     OpenRow(out);
@@ -137,24 +170,50 @@ void BasicRowEmitter<Mask>::Run(const std::uint8_t* begin, const std::uint8_t* e
   crPending_ = scanned.crAtEnd;
 }
 
-// Scans [p, end) a block at a time: marks its TABs and CRs (and lead bytes)
-// in bit masks, walks the marked stops, and writes the content before each
-// TAB or CR LF that ends a cell or row, and the markup in its place. The
-// state lives in locals while it runs, where the stores of the output cannot
-// touch it. One mask marks the stops, TABs and CRs alike, and the byte at a
-// stop tells which: the i686 build has six registers for the walk, and a mask
-// of TABs kept beside the stops left one of them (the stops or the output
-// cursor, as the compiler happened to choose) on the stack, a tenth and more
-// of the time of its rows.
+// The scan of a piece: while the header row lasts, with its markup, up to
+// its end; then with the data cells'.
 template <class Mask>
-template <bool kLeads, class Out>
+template <class Out>
+auto BasicRowEmitter<Mask>::ScanPiece(const std::uint8_t* begin, const std::uint8_t* end, Out& out) -> Scanned {
+  if (header_) {
+    const Scanned head = ScanRows<true>(begin, end, out);
+    if (header_) return head;  // the header row goes on in the next piece
+    begin = head.from;
+  }
+  return ScanRows<false>(begin, end, out);
+}
+
+// The scan that the lead bytes and the options ask for, each its own
+// instance, so that a table without them runs the loop it always ran.
+template <class Mask>
+template <bool kHeader, class Out>
+auto BasicRowEmitter<Mask>::ScanRows(const std::uint8_t* begin, const std::uint8_t* end, Out& out) -> Scanned {
+  if (rangeCount_ == 0)
+    return options_.escape ? Scan<false, true, kHeader>(begin, end, out) : Scan<false, false, kHeader>(begin, end, out);
+  return options_.escape ? Scan<true, true, kHeader>(begin, end, out) : Scan<true, false, kHeader>(begin, end, out);
+}
+
+// Scans [p, end) a block at a time: marks its TABs and CRs (and lead bytes,
+// and with escaping the characters to escape) in bit masks, walks the marked
+// stops, and writes the content before each TAB, character to escape or
+// CR LF that ends a cell or row, and the markup in its place. The header
+// row's scan ends after that row. The state lives in locals while it runs,
+// where the stores of the output cannot touch it. One mask marks the stops,
+// TABs and CRs alike, and the byte at a stop tells which: the i686 build has
+// six registers for the walk, and a mask of TABs kept beside the stops left
+// one of them (the stops or the output cursor, as the compiler happened to
+// choose) on the stack, a tenth and more of the time of its rows.
+template <class Mask>
+template <bool kLeads, bool kEscape, bool kHeader, class Out>
 auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink) -> Scanned {
   constexpr unsigned kBlock = 8 * sizeof(Mask);  // bytes a block, one bit each
+  constexpr const CellMarkup& cells = Cells(kHeader);
   Out out = sink;  // in a local, so that the output's stores cannot touch where it writes
   const std::uint8_t* from = p;
   bool rowOpen = rowOpen_;
   bool oddLeads = oddLeads_;
   bool crAtEnd = false;
+  bool headerEnded = false;
 
   // Inlined, so that the state stays in registers on 32-bit systems too.
   auto walk = [&](const std::uint8_t* block, unsigned length, Mask stops,
@@ -164,11 +223,12 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
       const unsigned k = static_cast<unsigned>(std::countr_zero(stops));
       if (kLeads && OddRunBefore(k, leads, oddLeads)) continue;  // a second byte: content
       const std::uint8_t* at = block + k;
-      if (*at == '\t') {  // a load from the block just marked, instead of a register
-        if (!rowOpen) out.Put(kRowStart);
+      const std::uint8_t c = *at;  // a load from the block just marked, instead of a register
+      if (c != '\r') {  // a TAB, or a character to escape
+        if (!rowOpen) out.Put(cells.rowStart);
         rowOpen = true;
         out.Copy(from, at - from, end);
-        out.Put(kCellSeparator);
+        out.Put(!kEscape || c == '\t' ? cells.separator : kEntities[EntityIndex(c)]);
         from = at + 1;
         continue;
       }
@@ -178,10 +238,15 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
       }
       if (at[1] != '\n') continue;  // a lone CR is content
       if (rowOpen || at != from) {
-        if (!rowOpen) out.Put(kRowStart);
+        if (!rowOpen) out.Put(cells.rowStart);
         out.Copy(from, at - from, end);
-        out.Put(kRowEnd);
+        out.Put(cells.rowEnd);
         rowOpen = false;
+        if (kHeader) {  // the rest of the piece has data cells
+          from = at + 2;
+          headerEnded = true;
+          return;
+        }
       }
       from = at + 2;
     }
@@ -207,8 +272,13 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
     }
     return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(in)));
   };
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                quot = _mm_set1_epi8('"');
   auto stopMarks = [&](__m128i v) {
-    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr));
+    __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr));
+    if (kEscape)
+      stop = _mm_or_si128(stop, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot))));
     return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(stop)));
   };
   for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
@@ -218,21 +288,28 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
       stops |= stopMarks(v) << part;
       if (kLeads) leads |= leadMask(v) << part;
     }
-    if (stops != 0) walk(p, kBlock, stops, leads);
-    else if (kLeads) oddLeads = OddRunBefore(kBlock, leads, oddLeads);
+    if (stops != 0) {
+      walk(p, kBlock, stops, leads);
+      if (kHeader && headerEnded) break;
+    } else if (kLeads) {
+      oddLeads = OddRunBefore(kBlock, leads, oddLeads);
+    }
   }
-  if (p < end) {  // the last, shorter block, marked a byte at a time
+  if (p < end && !(kHeader && headerEnded)) {  // the last, shorter block, marked a byte at a time
     Mask stops = 0, leads = 0;
     const auto length = static_cast<unsigned>(end - p);
     for (unsigned i = 0; i < length; ++i) {
-      stops |= Mask{p[i] == '\t' || p[i] == '\r'} << i;
+      const bool escaped = kEscape && (p[i] == '&' || p[i] == '<' || p[i] == '>' || p[i] == '"');
+      stops |= Mask{p[i] == '\t' || p[i] == '\r' || escaped} << i;
       leads |= Mask{lead_.Contains(p[i])} << i;
     }
     walk(p, length, stops, leads);
   }
   sink = out;
   rowOpen_ = rowOpen;
-  oddLeads_ = oddLeads;
+  // Right after the header row's CR LF no run of lead bytes is open.
+  oddLeads_ = kHeader && headerEnded ? false : oddLeads;
+  if (kHeader && headerEnded) header_ = false;
   return {from, crAtEnd};
 }
 
@@ -276,8 +353,17 @@ bool OddRunBefore(unsigned k, Mask leads, bool carried) {
 template <class Mask>
 template <class Out>
 void BasicRowEmitter<Mask>::OpenRow(Out& out) {
-  if (!rowOpen_) out.Put(kRowStart);
+  if (!rowOpen_) out.Put(Cells(header_).rowStart);
   rowOpen_ = true;
+}
+
+template <class Mask>
+template <class Out>
+void BasicRowEmitter<Mask>::EndRow(Out& out) {
+  if (!rowOpen_) return;
+  out.Put(Cells(header_).rowEnd);
+  rowOpen_ = false;
+  header_ = false;
 }
 
 template <class Mask>
@@ -288,8 +374,7 @@ void BasicRowEmitter<Mask>::Close(Out& out) {
     out.Put(kCr);
     crPending_ = false;
   }
-  if (rowOpen_) out.Put(kRowEnd);
-  rowOpen_ = false;
+  EndRow(out);
 }
 
 template <class Mask>
@@ -303,9 +388,10 @@ TableSize BasicRowEmitter<Mask>::CountRest(std::string_view rest) {
 
 template <class Mask>
 TableSize BasicRowEmitter<Mask>::CountWhole(std::string_view cells) const {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(cells.data());
   if (rangeCount_ == 0)
-    return CountWithoutLeadBytes(reinterpret_cast<const std::uint8_t*>(cells.data()), cells.size());
-  return BasicRowEmitter(lead_).CountRest(cells);
+    return options_.escape ? CountWithoutLeadBytes<true>(p, cells.size()) : CountWithoutLeadBytes<false>(p, cells.size());
+  return BasicRowEmitter(lead_, options_).CountRest(cells);
 }
 
 // The program's width, and on 64-bit builds the 32-bit one as well, so that
@@ -330,18 +416,28 @@ std::uint64_t Total(__m128i counts) {
 // The size of the rows of a whole text without lead bytes, counted without a
 // branch per cell: every CR LF then ends a row and every TAB a cell, so the
 // size follows from the numbers of TABs, CR LFs and empty rows, and the cells
-// are the rows and the TABs (a TAB makes its row non-empty). The tests and
-// the fuzzer hold it against what the emitter writes.
+// are the rows and the TABs (a TAB makes its row non-empty). Escaping adds
+// each entity's bytes beyond its character's; the header row's markup is as
+// long as the data cells'. The tests and the fuzzer hold it against what the
+// emitter writes.
+template <bool kEscape>
 TableSize CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n) {
   auto crLfAt = [&](std::size_t i) { return i + 1 < n && p[i] == '\r' && p[i + 1] == '\n'; };
   std::uint64_t tabs = 0, crLfs = 0, adjacent = 0;  // adjacent: a CR LF right after another
+  std::uint64_t escaped = 0;  // the bytes that entities add
   std::size_t i = 0;
   const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  // What each escaped character adds: "&amp;" for "&" adds 4, say.
+  constexpr auto kAdds = [](char c) { return static_cast<std::uint64_t>(kEntities[EntityIndex(c)].size - 1); };
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                quot = _mm_set1_epi8('"');
   auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
   constexpr std::size_t kReach = 16 + 3;  // a round loads 16 bytes at i, i + 1, i + 2 and i + 3
   constexpr int kRounds = 255;            // a byte counter holds 255 rounds
   while (i + kReach <= n) {
     __m128i tabCounts = _mm_setzero_si128(), crLfCounts = tabCounts, adjacentCounts = tabCounts;
+    __m128i ampCounts = tabCounts, angleCounts = tabCounts, quotCounts = tabCounts;
+    static_assert(kAdds('<') == kAdds('>'));  // one count for both
     for (int round = 0; round < kRounds && i + kReach <= n; ++round, i += 16) {
       const __m128i here = _mm_and_si128(_mm_cmpeq_epi8(load(i), cr), _mm_cmpeq_epi8(load(i + 1), lf));
       const __m128i twoOn = _mm_and_si128(_mm_cmpeq_epi8(load(i + 2), cr), _mm_cmpeq_epi8(load(i + 3), lf));
@@ -349,12 +445,21 @@ TableSize CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n) {
       tabCounts = _mm_sub_epi8(tabCounts, _mm_cmpeq_epi8(load(i), tab));
       crLfCounts = _mm_sub_epi8(crLfCounts, here);
       adjacentCounts = _mm_sub_epi8(adjacentCounts, _mm_and_si128(here, twoOn));
+      if (kEscape) {
+        const __m128i v = load(i);
+        ampCounts = _mm_sub_epi8(ampCounts, _mm_cmpeq_epi8(v, amp));
+        angleCounts = _mm_sub_epi8(angleCounts, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)));
+        quotCounts = _mm_sub_epi8(quotCounts, _mm_cmpeq_epi8(v, quot));
+      }
     }
     tabs += Total(tabCounts);
     crLfs += Total(crLfCounts);
     adjacent += Total(adjacentCounts);
+    if (kEscape) escaped += kAdds('&') * Total(ampCounts) + kAdds('<') * Total(angleCounts) + kAdds('"') * Total(quotCounts);
   }
   for (; i < n; ++i) {
+    if (kEscape)
+      for (char c : kEscaped) escaped += p[i] == static_cast<std::uint8_t>(c) ? kAdds(c) : 0;
     tabs += p[i] == '\t';
     crLfs += crLfAt(i);
     adjacent += crLfAt(i) && crLfAt(i + 2);
@@ -363,9 +468,9 @@ TableSize CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n) {
   const std::uint64_t rows = crLfs + 1 - emptyRows;
   // Each TAB gives way to a separator, each CR LF to a row's end, and each
   // row shown has a start and an end.
-  constexpr std::uint64_t kPerTab = kCellSeparator.size - 1;
-  constexpr std::uint64_t kPerRow = kRowStart.size + kRowEnd.size;
-  return {(n - kCrLf * crLfs) + kPerTab * tabs + kPerRow * rows, rows, rows + tabs};
+  constexpr std::uint64_t kPerTab = kDataCells.separator.size - 1;
+  constexpr std::uint64_t kPerRow = kDataCells.rowStart.size + kDataCells.rowEnd.size;
+  return {(n - kCrLf * crLfs) + kPerTab * tabs + kPerRow * rows + escaped, rows, rows + tabs};
 }
 
 }  // namespace

@@ -14,8 +14,9 @@
 namespace brisvol {
 
 // Writes, for every non-empty row of the cell text (rows end at CR LF, cells
-// at TAB), "<tr>\r\n<td>" + cells joined by "</td><td>" + "</td>\r\n</tr>\r\n".
-// A TAB or CR right after an odd run of lead bytes is the second byte of a
+// at TAB), "<tr>\r\n<td>" + cells joined by "</td><td>" + "</td>\r\n</tr>\r\n",
+// with header cells and escapes as CellOptions says. A TAB, CR or character
+// to escape right after an odd run of lead bytes is the second byte of a
 // character and so cell content. The pieces may be cut anywhere, also inside
 // a CR LF or a character: the emitter carries what the next piece needs (a
 // CR at a piece's end, whether a row is open, the lead-byte run's parity).
@@ -28,7 +29,7 @@ class BasicRowEmitter {
   // Every value in `lead` must be 0x80 or more, as in every double-byte code
   // page, so that TAB, CR and LF are never lead bytes: throws
   // std::invalid_argument otherwise.
-  explicit BasicRowEmitter(const LeadBytes& lead);
+  explicit BasicRowEmitter(const LeadBytes& lead, CellOptions options = {});
 
   // The room from `out` on that Convert needs for a piece of `size` bytes,
   // and Finish for size 0: what they write plus up to 16 bytes they may store
@@ -61,10 +62,16 @@ class BasicRowEmitter {
   };
   template <class Out>
   void Run(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
-  template <bool kLeads, class Out>
+  template <class Out>
+  Scanned ScanPiece(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
+  template <bool kHeader, class Out>
+  Scanned ScanRows(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
+  template <bool kLeads, bool kEscape, bool kHeader, class Out>
   Scanned Scan(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
   template <class Out>
   void OpenRow(Out& out);
+  template <class Out>
+  void EndRow(Out& out);
   template <class Out>
   void Close(Out& out);
 
@@ -73,7 +80,10 @@ class BasicRowEmitter {
   std::array<Range, 64> ranges_{};
   unsigned rangeCount_ = 0;
 
+  CellOptions options_;
+
   // What one piece leaves to the next.
+  bool header_;             // the header row has not ended yet
   bool rowOpen_ = false;    // "<tr>\r\n<td>" written, row not yet ended
   bool crPending_ = false;  // the last piece ended in a CR that may begin a CR LF
   bool oddLeads_ = false;   // the last piece ended in an odd run of lead bytes

@@ -12,7 +12,8 @@ const LeadBytes kUtf8;  // no byte of UTF-8 begins a two-byte pair
 
 }  // namespace
 
-PageTable MakePageTable(std::string_view attributeText, std::string_view cells, Rows rows) {
+PageTable MakePageTable(std::string_view attributeText, std::string_view cells, Rows rows,
+                        CellOptions options) {
   std::string expanded;
   if (rows == Rows::kPasted && cells.find('\r') == std::string_view::npos) {
     expanded.resize(2 * cells.size());
@@ -21,7 +22,7 @@ PageTable MakePageTable(std::string_view attributeText, std::string_view cells, 
     cells = expanded;
   }
   PageTable table;
-  table.text = BuildHtmlTable(FlattenAttributeText(attributeText, kUtf8), cells, kUtf8, table.size);
+  table.text = BuildHtmlTable(FlattenAttributeText(attributeText, kUtf8), cells, kUtf8, options, table.size);
   return table;
 }
 

@@ -24,8 +24,9 @@ struct PageTable {
 };
 
 // The table of `cells` with the start tag's attributes from `attributeText`,
-// flattened as brisvol.ini is. Throws std::bad_alloc or std::length_error
-// when it does not fit in memory.
-PageTable MakePageTable(std::string_view attributeText, std::string_view cells, Rows rows);
+// flattened as brisvol.ini is, its cells written as `options` says. Throws
+// std::bad_alloc or std::length_error when it does not fit in memory.
+PageTable MakePageTable(std::string_view attributeText, std::string_view cells, Rows rows,
+                        CellOptions options = {});
 
 }  // namespace brisvol::web

@@ -3,6 +3,7 @@
 // tests and the fuzzers hold the product against it.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,34 @@ inline std::string BuildHtmlTable(const std::string& attributes, const std::stri
                       "<td>" + step2;
   std::string step4 = step3 + "</td>" + "\r\n" + "</tr>" + "\r\n" + "</table>";
   return ReplaceAll(step4, "<tr>\r\n<td></td>\r\n</tr>\r\n", "", lead);
+}
+
+// The cell text escaped: "&" first, so that no entity is escaped again, then
+// "<", ">" and the double quote, each found as the separators are.
+inline std::string Escape(const std::string& cells, const LeadBytes& lead) {
+  std::string text = ReplaceAll(cells, "&", "&amp;", lead);
+  text = ReplaceAll(text, "<", "&lt;", lead);
+  text = ReplaceAll(text, ">", "&gt;", lead);
+  return ReplaceAll(text, "\"", "&quot;", lead);
+}
+
+// The table with the options: the table of the escaped cells, and with a
+// header, its first row block, which follows the start tag, written again
+// with "th" in place of "td" from the first non-empty row of the cells.
+inline std::string BuildHtmlTable(const std::string& attributes, const std::string& cells,
+                                  const LeadBytes& lead, CellOptions options) {
+  const std::string text = options.escape ? Escape(cells, lead) : cells;
+  std::string table = BuildHtmlTable(attributes, text, lead);
+  if (!options.header) return table;
+  for (const std::string& row : SplitAll(text, "\r\n", lead)) {
+    if (row.empty()) continue;
+    const std::size_t at = ("<table " + attributes + ">\r\n").size();
+    const std::string data = "<tr>\r\n<td>" + ReplaceAll(row, "\t", "</td><td>", lead) + "</td>\r\n</tr>\r\n";
+    if (table.compare(at, data.size(), data) != 0) throw std::logic_error("the first row block is not the first row's");
+    return table.replace(at, data.size(),
+                         "<tr>\r\n<th>" + ReplaceAll(row, "\t", "</th><th>", lead) + "</th>\r\n</tr>\r\n");
+  }
+  return table;
 }
 
 // What `table`, the table of `cells`, holds: a row for every non-empty row

@@ -15,6 +15,7 @@ namespace brisvol {
 namespace {
 
 using test::BuildInPieces;
+using test::kAllOptions;
 using test::kBlockSizes;
 
 const LeadBytes kSingleByte;
@@ -136,6 +137,59 @@ TEST_P(Cp932Cases, SecondByteRuleDecidesWhichSeparatorsCount) {
 INSTANTIATE_TEST_SUITE_P(Table, Cp932Cases, testing::ValuesIn(kCp932Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct OptionCase {
+  const char* name;
+  CellOptions options;
+  bool cp932;
+  std::string attributes;
+  std::string cells;
+  std::string table;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr CellOptions kHeader{.header = true};
+constexpr CellOptions kEscape{.escape = true};
+constexpr CellOptions kBoth{.header = true, .escape = true};
+
+const OptionCase kOptionCases[] = {
+    {"HeaderThenDataRows", kHeader, false, "", "a\tb\r\nc\td",
+     "<table >\r\n<tr>\r\n<th>a</th><th>b</th>\r\n</tr>\r\n<tr>\r\n<td>c</td><td>d</td>\r\n</tr>\r\n</table>"},
+    {"HeaderIsTheFirstNonEmptyRow", kHeader, false, "", "\r\n\r\nh\r\n\r\nd\r\n",
+     "<table >\r\n<tr>\r\n<th>h</th>\r\n</tr>\r\n<tr>\r\n<td>d</td>\r\n</tr>\r\n</table>"},
+    {"HeaderOnly", kHeader, false, "border=1", "h1\th2\r\n",
+     "<table border=1>\r\n<tr>\r\n<th>h1</th><th>h2</th>\r\n</tr>\r\n</table>"},
+    {"HeaderOfNoRows", kHeader, false, "", "\r\n", "<table >\r\n</table>"},
+    {"HeaderOfOneTabAndALoneCr", kHeader, false, "", "\t\r\nx\r",
+     "<table >\r\n<tr>\r\n<th></th><th></th>\r\n</tr>\r\n<tr>\r\n<td>x\r</td>\r\n</tr>\r\n</table>"},
+    {"HeaderRowHoldsACrLfAfterALeadByte", kHeader, true, "", "A\x82\r\nB\r\nC",
+     "<table >\r\n<tr>\r\n<th>A\x82\r\nB</th>\r\n</tr>\r\n<tr>\r\n<td>C</td>\r\n</tr>\r\n</table>"},
+    {"EscapeMarkupAndQuotes", kEscape, false, "", "x<y>&z\t\"q\"",
+     "<table >\r\n<tr>\r\n<td>x&lt;y&gt;&amp;z</td><td>&quot;q&quot;</td>\r\n</tr>\r\n</table>"},
+    {"EscapeEscapesEntitiesAgain", kEscape, false, "", "&amp;\t&lt;",
+     "<table >\r\n<tr>\r\n<td>&amp;amp;</td><td>&amp;lt;</td>\r\n</tr>\r\n</table>"},
+    {"EscapeLeavesTheAttributes", kEscape, false, "class=\"a&b\" <x>", "\"",
+     "<table class=\"a&b\" <x>>\r\n<tr>\r\n<td>&quot;</td>\r\n</tr>\r\n</table>"},
+    {"EscapeKeepsASecondByte", kEscape, true, "", "A\x82<B\x83\x81<\x82&\x82\"\x82>",
+     "<table >\r\n<tr>\r\n<td>A\x82<B\x83\x81&lt;\x82&\x82\"\x82></td>\r\n</tr>\r\n</table>"},
+    {"HeaderAndEscape", kBoth, false, "", "<h>\t\"\r\n&",
+     "<table >\r\n<tr>\r\n<th>&lt;h&gt;</th><th>&quot;</th>\r\n</tr>\r\n<tr>\r\n<td>&amp;</td>\r\n</tr>\r\n"
+     "</table>"},
+};
+
+class OptionCases : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionCases, BuilderAndLiteralModelGiveTheTableWithTheOptions) {
+  const OptionCase& c = GetParam();
+  const LeadBytes& lead = c.cp932 ? kCp932 : kSingleByte;
+  EXPECT_EQ(BuildHtmlTable(c.attributes, c.cells, lead, c.options), c.table);
+  EXPECT_EQ(model::BuildHtmlTable(c.attributes, c.cells, lead, c.options), c.table);
+  EXPECT_EQ(HtmlTableSize(c.attributes, c.cells, lead, c.options), model::SizeOf(c.table, c.cells, lead));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OptionCases, testing::ValuesIn(kOptionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The literal model's replacement, on which the oracle stands.
 TEST(ModelReplaceAll, ReplacementIsNeverSearchedAgainAndMatchesDoNotOverlap) {
   EXPECT_EQ(model::ReplaceAll("aaa", "aa", "a", kSingleByte), "aa");
@@ -159,7 +213,8 @@ TEST(ModelReplaceAll, CountsLeadBytesOnlyBackToTheEndOfTheLastReplacement) {
 std::string RandomText(std::mt19937& random, std::size_t pieces) {
   static const char* const kPieces[] = {
       "\t", "\r", "\n", "\r\n", "\r\n\r\n", "a", " ", "\x81", "\x82", "\x95", "\xE0", "\xFC",
-      "\x5C", "\x40", "<tr>", "<td>", "</td>", "</tr>", ">", "<", "<tr>\r\n<td></td>\r\n</tr>\r\n"};
+      "\x5C", "\x40", "<tr>", "<td>", "</td>", "</tr>", ">", "<", "<tr>\r\n<td></td>\r\n</tr>\r\n",
+      "&", "\"", "&amp;"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
   std::string text;
   for (std::size_t i = 0; i < pieces; ++i) text += kPieces[pick(random)];
@@ -179,21 +234,22 @@ TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
   std::uniform_int_distribution<std::size_t> length(0, 40);
   for (int round = 0; round < 20000; ++round) {
     const LeadBytes& lead = leadSets[round % leadSets.size()];
+    const CellOptions options = kAllOptions[round / leadSets.size() % std::size(kAllOptions)];
     std::string attributes = RandomText(random, length(random) / 8);
     std::erase(attributes, '\n');
     std::string cells = RandomText(random, length(random));
-    const std::string expected = model::BuildHtmlTable(attributes, cells, lead);
-    ASSERT_EQ(BuildHtmlTable(attributes, cells, lead), expected)
+    const std::string expected = model::BuildHtmlTable(attributes, cells, lead, options);
+    ASSERT_EQ(BuildHtmlTable(attributes, cells, lead, options), expected)
         << "round " << round << ", cells " << testing::PrintToString(cells) << ", attributes "
         << testing::PrintToString(attributes);
-    ASSERT_EQ(HtmlTableSize(attributes, cells, lead), model::SizeOf(expected, cells, lead))
+    ASSERT_EQ(HtmlTableSize(attributes, cells, lead, options), model::SizeOf(expected, cells, lead))
         << "round " << round << ", cells " << testing::PrintToString(cells);
     // The emitter of each block width on the whole text, as BuildHtmlTable
     // uses it, and its count.
     for (unsigned block : kBlockSizes) {
-      ASSERT_EQ(BuildInPieces(attributes, cells, lead, cells.size() + 1, block), expected)
+      ASSERT_EQ(BuildInPieces(attributes, cells, lead, cells.size() + 1, block, options), expected)
           << "round " << round << ", blocks of " << block;
-      ASSERT_EQ(test::CountRest(cells, lead, block), RowEmitter(lead).CountWhole(cells))
+      ASSERT_EQ(test::CountRest(cells, lead, block, options), RowEmitter(lead, options).CountWhole(cells))
           << "round " << round << ", blocks of " << block;
     }
   }
@@ -211,6 +267,12 @@ TEST(RowEmitter, EveryPieceSizeGivesTheDefinedTables) {
         EXPECT_EQ(BuildInPieces("", c.cells, kCp932, piece, block), c.tableUnder932)
             << c.name << ", pieces of " << piece << ", blocks of " << block;
     }
+    for (const OptionCase& c : kOptionCases) {
+      for (std::size_t piece = 1; piece <= c.cells.size(); ++piece)
+        EXPECT_EQ(BuildInPieces(c.attributes, c.cells, c.cp932 ? kCp932 : kSingleByte, piece, block, c.options),
+                  c.table)
+            << c.name << ", pieces of " << piece << ", blocks of " << block;
+    }
   }
 }
 
@@ -218,13 +280,14 @@ TEST(RowEmitter, EveryPieceSizeAgreesWithTheLiteralModelOnRandomTexts) {
   const std::vector<LeadBytes> leadSets = AllLeadSets();
   std::mt19937 random(8);
   std::uniform_int_distribution<std::size_t> length(0, 60);
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 1200; ++round) {
     const LeadBytes& lead = leadSets[round % leadSets.size()];
+    const CellOptions options = kAllOptions[round / leadSets.size() % std::size(kAllOptions)];
     const std::string cells = RandomText(random, length(random));
-    const std::string expected = model::BuildHtmlTable("b", cells, lead);
+    const std::string expected = model::BuildHtmlTable("b", cells, lead, options);
     for (unsigned block : kBlockSizes) {
       for (std::size_t piece = 1; piece <= cells.size() + 1; ++piece)
-        ASSERT_EQ(BuildInPieces("b", cells, lead, piece, block), expected)
+        ASSERT_EQ(BuildInPieces("b", cells, lead, piece, block, options), expected)
             << "round " << round << ", pieces of " << piece << ", blocks of " << block << ", cells "
             << testing::PrintToString(cells);
     }
@@ -233,24 +296,26 @@ TEST(RowEmitter, EveryPieceSizeAgreesWithTheLiteralModelOnRandomTexts) {
 
 TEST(RowEmitter, LongRunsAcrossBlocksAndPieces) {
   // Lead-byte runs and cells around and beyond the scan's blocks (16-byte
-  // loads, 32- and 64-byte masks), with the separators at many offsets of a
-  // block.
+  // loads, 32- and 64-byte masks), with the separators, the characters to
+  // escape and the header row's end at many offsets of a block.
   const std::vector<LeadBytes> leadSets = AllLeadSets();
   std::vector<std::size_t> runs;
   for (std::size_t run = 13; run <= 35; ++run) runs.push_back(run);
   for (std::size_t run : {63, 64, 65, 127, 128, 129}) runs.push_back(run);
   for (std::size_t run : runs) {
-    for (const char* stop : {"\t", "\r\n", "\r", "x"}) {
+    for (const char* stop : {"\t", "\r\n", "\r", "x", "<"}) {
       std::string cells = std::string(run, '\x81') + stop + std::string(run, 'a') + stop + "\x81";
       cells += cells;
       for (const LeadBytes& lead : leadSets) {
-        const std::string expected = model::BuildHtmlTable("", cells, lead);
-        ASSERT_EQ(BuildHtmlTable("", cells, lead), expected) << run << " " << testing::PrintToString(stop);
-        for (unsigned block : kBlockSizes) {
-          for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{17},
-                                    std::size_t{31}, std::size_t{33}, std::size_t{65}, cells.size()})
-            ASSERT_EQ(BuildInPieces("", cells, lead, piece, block), expected)
-                << run << ", pieces of " << piece << ", blocks of " << block;
+        for (const CellOptions& options : kAllOptions) {
+          const std::string expected = model::BuildHtmlTable("", cells, lead, options);
+          ASSERT_EQ(BuildHtmlTable("", cells, lead, options), expected) << run << " " << testing::PrintToString(stop);
+          for (unsigned block : kBlockSizes) {
+            for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{17},
+                                      std::size_t{31}, std::size_t{33}, std::size_t{65}, cells.size()})
+              ASSERT_EQ(BuildInPieces("", cells, lead, piece, block, options), expected)
+                  << run << ", pieces of " << piece << ", blocks of " << block;
+          }
         }
       }
     }
