@@ -227,6 +227,26 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead, 
               static_cast<long>(peak) - static_cast<long>(outputSize));
 }
 
+// The sheet with a header row and escaping against the plain sheet, both in
+// reused memory: what the options cost on the vector path. The sheet holds
+// no character to escape: this is the cost of looking for them and of the
+// header row.
+void MeasureOptions(const std::string& cells) {
+  const LeadBytes none;
+  auto timeWith = [&](brisvol::CellOptions options) {
+    const std::size_t outputSize = brisvol::BuildHtmlTable("border=1", cells, none, options).size();
+    return MedianTimeInReusedMemory([&] {
+      if (brisvol::BuildHtmlTable("border=1", cells, none, options).size() != outputSize) std::abort();
+    }, outputSize);
+  };
+  const double plain = timeWith({});
+  const double both = timeWith({.header = true, .escape = true});
+  constexpr double kGoal = 1.5;
+  std::printf("sheet  --escape --header (no character to escape in it) against the plain sheet, builder in reused memory: %.1f ms against %.1f ms,"
+              " ratio %.2f (target <= %.1f: %s)\n",
+              both * 1e3, plain * 1e3, both / plain, kGoal, both / plain <= kGoal ? "met" : "MISSED");
+}
+
 // The cost per input byte at 1 MB and at 64 MB of the sheet, with the output
 // in fresh memory (as in a run) and in reused memory.
 void MeasureLinearity() {
@@ -295,7 +315,9 @@ int main() {
               "  reused memory: the last build's output block, kept and handed back (its pages touched);\n"
               "  fresh memory: new from the system, a page fault on each page's first touch, as in a run\n",
               wide64 ? "64-bit Linux" : "32-bit Windows", kRepeats);
-  Measure("sheet", corpus::Sheet(1'000'000), none, target);
+  const std::string sheet = corpus::Sheet(1'000'000);
+  Measure("sheet", sheet, none, target);
+  MeasureOptions(sheet);
   Measure("wide", corpus::Wide(10'000'000), none, target);
   Measure("tall", corpus::Tall(10'000'000), none, target);
   Measure("blank", corpus::Blank(10'000'000), none, 0);

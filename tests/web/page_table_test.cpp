@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "model/in_pieces.h"
 #include "model/literal_model.h"
 #include "table/attribute_text.h"
 
@@ -50,6 +51,19 @@ TEST(PageTable, PastedTextWithoutCrEndsRowsInLfAndWithOneCrInCrLf) {
     const std::string expected = model::BuildHtmlTable("", rows, kUtf8);
     ExpectTable(table, expected, cells);
   }
+}
+
+TEST(PageTable, CellOptionsReachTheTable) {
+  const std::string cells = "<a>\tb\nc&\n";
+  const std::string rows = "<a>\tb\r\nc&\r\n";
+  for (const CellOptions& options : test::kAllOptions) {
+    PageTable table = MakePageTable("", cells, Rows::kPasted, options);
+    EXPECT_EQ(table.text, model::BuildHtmlTable("", rows, kUtf8, options));
+    EXPECT_EQ(table.size, model::SizeOf(table.text, rows, kUtf8));
+  }
+  EXPECT_EQ(MakePageTable("", cells, Rows::kPasted, {.header = true, .escape = true}).text,
+            "<table >\r\n<tr>\r\n<th>&lt;a&gt;</th><th>b</th>\r\n</tr>\r\n<tr>\r\n<td>c&amp;</td>\r\n</tr>\r\n"
+            "</table>");
 }
 
 TEST(PageTable, AttributesAreFlattenedAsTheIniFile) {
