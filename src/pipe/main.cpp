@@ -21,11 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "parse.h"
 #include "pipe/quote.h"
 #include "table/attribute_text.h"
 #include "table/html_table.h"
 #include "table/lead_bytes.h"
-#include "table/parse.h"
 #include "table/row_emitter.h"
 
 #ifdef _WIN32

@@ -197,25 +197,28 @@ auto BasicRowEmitter<Mask>::ScanRows(const std::uint8_t* begin, const std::uint8
 // and with escaping the characters to escape) in bit masks, walks the marked
 // stops, and writes the content before each TAB, character to escape or
 // CR LF that ends a cell or row, and the markup in its place. The header
-// row's scan ends after that row. The state lives in locals while it runs,
-// where the stores of the output cannot touch it. One mask marks the stops,
-// TABs and CRs alike, and the byte at a stop tells which: the i686 build has
-// six registers for the walk, and a mask of TABs kept beside the stops left
-// one of them (the stops or the output cursor, as the compiler happened to
-// choose) on the stack, a tenth and more of the time of its rows.
+// row's scan ends after that row.
+//
+// Kept in registers: the walk's state (the output cursor, where the content
+// begins, whether a row is open, the lead-byte run's parity) is copied into
+// locals and the walk is inlined into the block loop, since members would be
+// reloaded after each store of the output, which may alias them. The i686
+// build has six registers for the walk, so one mask marks the stops, TABs
+// and CRs alike, and the byte at a stop tells which: a mask of TABs kept
+// beside it left the stops or the output cursor on the stack, a tenth and
+// more of the time of its rows.
 template <class Mask>
 template <bool kLeads, bool kEscape, bool kHeader, class Out>
 auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink) -> Scanned {
   constexpr unsigned kBlock = 8 * sizeof(Mask);  // bytes a block, one bit each
   constexpr const CellMarkup& cells = Cells(kHeader);
-  Out out = sink;  // in a local, so that the output's stores cannot touch where it writes
+  Out out = sink;
   const std::uint8_t* from = p;
   bool rowOpen = rowOpen_;
   bool oddLeads = oddLeads_;
   bool crAtEnd = false;
   bool headerEnded = false;
 
-  // Inlined, so that the state stays in registers on 32-bit systems too.
   auto walk = [&](const std::uint8_t* block, unsigned length, Mask stops,
                   Mask leads) __attribute__((always_inline)) {
     // stops & (stops - 1) clears the lowest stop; countr_zero finds the next.
@@ -223,7 +226,7 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
       const unsigned k = static_cast<unsigned>(std::countr_zero(stops));
       if (kLeads && OddRunBefore(k, leads, oddLeads)) continue;  // a second byte: content
       const std::uint8_t* at = block + k;
-      const std::uint8_t c = *at;  // a load from the block just marked, instead of a register
+      const std::uint8_t c = *at;  // which stop: a load from the block just marked
       if (c != '\r') {  // a TAB, or a character to escape
         if (!rowOpen) out.Put(cells.rowStart);
         rowOpen = true;

@@ -21,14 +21,16 @@ namespace brisvol {
 // a CR LF or a character: the emitter carries what the next piece needs (a
 // CR at a piece's end, whether a row is open, the lead-byte run's parity).
 //
-// It scans the text in blocks of one bit of `Mask` per byte (RowEmitter
-// below chooses the width); both widths write the same bytes.
+// It scans the text in blocks of as many bytes as `Mask` has bits, one bit
+// per byte (RowEmitter below chooses the width); both widths write the same
+// bytes.
 template <class Mask>
 class BasicRowEmitter {
  public:
   // Every value in `lead` must be 0x80 or more, as in every double-byte code
-  // page, so that TAB, CR and LF are never lead bytes: throws
-  // std::invalid_argument otherwise.
+  // page, so that TAB, CR, LF and the characters to escape are never lead
+  // bytes: throws std::invalid_argument otherwise. The emitter keeps a copy
+  // of `lead`, so the set need not outlive it.
   explicit BasicRowEmitter(const LeadBytes& lead, CellOptions options = {});
 
   // The room from `out` on that Convert needs for a piece of `size` bytes,
@@ -46,8 +48,9 @@ class BasicRowEmitter {
   // bytes, and the rows and cells they open. The emitter is then at the end
   // of the text.
   TableSize CountRest(std::string_view rest);
-  // The same for a whole text, from a fresh emitter's start, faster where
-  // no byte is a lead byte; leaves this emitter as it is.
+  // The same for a whole text, from a fresh emitter's start; leaves this
+  // emitter as it is. Without lead bytes it is counted from the numbers of
+  // TABs, CR LFs, empty rows and characters to escape, without the walk.
   TableSize CountWhole(std::string_view cells) const;
 
  private:
@@ -75,7 +78,8 @@ class BasicRowEmitter {
   template <class Out>
   void Close(Out& out);
 
-  // The lead bytes, as a set and as ranges of values.
+  // The lead bytes, copied: as a set for the last, shorter block of a piece,
+  // and as ranges of values for the vector compares of the others.
   LeadBytes lead_;
   std::array<Range, 64> ranges_{};
   unsigned rangeCount_ = 0;
