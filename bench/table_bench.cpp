@@ -180,7 +180,8 @@ std::string Prefix(const std::string& text, std::size_t size) {
   return text.substr(0, end == std::string::npos ? size : end + 2);
 }
 
-void Measure(const char* name, const std::string& cells, const LeadBytes& lead, double goal) {
+// Prints the figures of one corpus; returns builder/memcpy in reused memory.
+double Measure(const char* name, const std::string& cells, const LeadBytes& lead, double goal) {
   const std::string attributes = "border=1";
   std::size_t outputSize = 0;
   std::size_t before = liveBytes;
@@ -225,6 +226,7 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead, 
               builderFresh * 1e3, freshCopy * 1e3, builderFresh / freshCopy, cells.size() / builder / 1e6,
               model / builderOnPrefix, static_cast<unsigned>(prefix.size() / 1024),
               static_cast<long>(peak) - static_cast<long>(outputSize));
+  return builder / copy;
 }
 
 // The sheet with a header row and escaping against the plain sheet, both in
@@ -316,12 +318,18 @@ int main() {
               "  fresh memory: new from the system, a page fault on each page's first touch, as in a run\n",
               wide64 ? "64-bit Linux" : "32-bit Windows", kRepeats);
   const std::string sheet = corpus::Sheet(1'000'000);
-  Measure("sheet", sheet, none, target);
+  const double sheetRatio = Measure("sheet", sheet, none, target);
   MeasureOptions(sheet);
   Measure("wide", corpus::Wide(10'000'000), none, target);
   Measure("tall", corpus::Tall(10'000'000), none, target);
   Measure("blank", corpus::Blank(10'000'000), none, 0);
-  Measure("cp932", corpus::Cp932Sheet(1'000'000), *LeadBytes::OfKnownCodePage(932), 5.0);
+  const double cp932Ratio = Measure("cp932", corpus::Cp932Sheet(1'000'000), *LeadBytes::OfKnownCodePage(932), 5.0);
+  // The lead bytes' cost: the same shape of cells, sized and written with and
+  // without them, each against its own memcpy.
+  constexpr double kLeadGoal = 1.3;
+  std::printf("cp932  builder/memcpy (reused memory) %.2f against the sheet's %.2f: ratio %.2f (target <= %.1f: %s)\n",
+              cp932Ratio, sheetRatio, cp932Ratio / sheetRatio, kLeadGoal,
+              cp932Ratio / sheetRatio <= kLeadGoal ? "met" : "MISSED");
   MeasureLinearity();
   MeasureBlockWidths();
   return 0;

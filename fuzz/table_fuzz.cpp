@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (brisvol::test::BuildInPieces(attributes, cells, lead, pieceSize, block, options) != expected) std::abort();
     if (brisvol::test::BuildInPieces(attributes, cells, lead, cells.size() + 1, block, options) != expected)
       std::abort();
+    if (brisvol::test::CountWhole(cells, lead, block, options) != brisvol::test::CountRest(cells, lead, block, options))
+      std::abort();
   }
   return 0;
 }

@@ -115,8 +115,35 @@ struct Counter {
 // from a piece's conversion down to the masks, then the counts.
 template <class Mask>
 bool OddRunBefore(unsigned k, Mask leads, bool carried);
-template <bool kEscape>
-TableSize CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n);
+// The lead-byte ranges as vectors, to mark the lead bytes of 16 bytes at a
+// time.
+struct LeadMarker {
+  template <class Range>
+  LeadMarker(const Range* ranges, unsigned rangeCount) : count(rangeCount) {
+    for (unsigned r = 0; r < count; ++r) {
+      firsts[r] = _mm_set1_epi8(static_cast<char>(ranges[r].first));
+      spans[r] = _mm_set1_epi8(static_cast<char>(ranges[r].span));
+    }
+  }
+  // One bit for each byte of `v`, set for a lead byte.
+  unsigned Mark(__m128i v) const {
+    __m128i in = _mm_setzero_si128();
+    for (unsigned r = 0; r < count; ++r) {
+      // first <= v <= first + span as one unsigned compare: v - first wraps
+      // above span below first; min(t, span) == t is t <= span (SSE2 has no
+      // unsigned byte compare).
+      const __m128i t = _mm_sub_epi8(v, firsts[r]);
+      in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(t, spans[r]), t));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(in));
+  }
+
+  unsigned count;
+  __m128i firsts[64], spans[64];
+};
+
+template <class Mask, bool kLeads, bool kEscape>
+TableSize CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker& marker, const LeadBytes& lead);
 
 }  // namespace
 
@@ -258,23 +285,7 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
 
   const __m128i tab = _mm_set1_epi8('\t');
   const __m128i cr = _mm_set1_epi8('\r');
-  const unsigned rangeCount = rangeCount_;
-  __m128i firsts[64], spans[64];
-  for (unsigned r = 0; r < rangeCount; ++r) {
-    firsts[r] = _mm_set1_epi8(static_cast<char>(ranges_[r].first));
-    spans[r] = _mm_set1_epi8(static_cast<char>(ranges_[r].span));
-  }
-  auto leadMask = [&](__m128i v) {
-    __m128i in = _mm_setzero_si128();
-    for (unsigned r = 0; r < rangeCount; ++r) {
-      // first <= v <= first + span as one unsigned compare: v - first wraps
-      // above span below first; min(t, span) == t is t <= span (SSE2 has no
-      // unsigned byte compare).
-      const __m128i t = _mm_sub_epi8(v, firsts[r]);
-      in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(t, spans[r]), t));
-    }
-    return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(in)));
-  };
+  const LeadMarker leadMarker(ranges_.data(), rangeCount_);
   const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
                 quot = _mm_set1_epi8('"');
   auto stopMarks = [&](__m128i v) {
@@ -289,7 +300,7 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
     for (unsigned part = 0; part < kBlock; part += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + part));
       stops |= stopMarks(v) << part;
-      if (kLeads) leads |= leadMask(v) << part;
+      if (kLeads) leads |= static_cast<Mask>(leadMarker.Mark(v)) << part;
     }
     if (stops != 0) {
       walk(p, kBlock, stops, leads);
@@ -392,9 +403,12 @@ TableSize BasicRowEmitter<Mask>::CountRest(std::string_view rest) {
 template <class Mask>
 TableSize BasicRowEmitter<Mask>::CountWhole(std::string_view cells) const {
   const auto* p = reinterpret_cast<const std::uint8_t*>(cells.data());
+  const LeadMarker marker(ranges_.data(), rangeCount_);
   if (rangeCount_ == 0)
-    return options_.escape ? CountWithoutLeadBytes<true>(p, cells.size()) : CountWithoutLeadBytes<false>(p, cells.size());
-  return BasicRowEmitter(lead_, options_).CountRest(cells);
+    return options_.escape ? CountRows<Mask, false, true>(p, cells.size(), marker, lead_)
+                           : CountRows<Mask, false, false>(p, cells.size(), marker, lead_);
+  return options_.escape ? CountRows<Mask, true, true>(p, cells.size(), marker, lead_)
+                         : CountRows<Mask, true, false>(p, cells.size(), marker, lead_);
 }
 
 // The program's width, and on 64-bit builds the 32-bit one as well, so that
@@ -416,58 +430,130 @@ std::uint64_t Total(__m128i counts) {
          static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 }
 
-// The size of the rows of a whole text without lead bytes, counted without a
-// branch per cell: every CR LF then ends a row and every TAB a cell, so the
-// size follows from the numbers of TABs, CR LFs and empty rows, and the cells
-// are the rows and the TABs (a TAB makes its row non-empty). Escaping adds
-// each entity's bytes beyond its character's; the header row's markup is as
-// long as the data cells'. The tests and the fuzzer hold it against what the
+// The second bytes of a block: the bytes right after an odd run of lead
+// bytes, as marks of `Mask` (bit 0 the block's first byte). `carried` is 1
+// when the block's first byte is a second byte, and becomes 1 when the next
+// block's is. The runs that begin on an odd bit are added to the leads, so
+// that each carries out of its run at the run's end: the carry lands on an
+// even bit after such a run of odd length and an odd bit after one of even
+// length; flipping the even and odd bits under that carry gives, for every
+// run, the bits after it of odd distance from its start. With L a lead byte,
+// bit 0 on the left:
+//
+//   text        a  L  L  L  b  L  c  L  L  d
+//   bit         0  1  2  3  4  5  6  7  8  9
+//   leads       .  1  1  1  .  1  .  1  1  .
+//   follows     .  .  1  1  1  .  1  .  1  1   (right after a lead byte)
+//   second      .  .  1  .  1  .  1  .  1  .   (b, c: after runs of 3 and 1)
+//
+// the same as OddRunBefore finds for each bit, for all of them at once.
+template <class Mask>
+Mask SecondBytes(Mask leads, Mask& carried) {
+  constexpr Mask kEven = static_cast<Mask>(0x5555555555555555ULL);
+  leads &= ~carried;  // a lead byte that is a second byte begins no run
+  const Mask follows = static_cast<Mask>(leads << 1) | carried;
+  const Mask oddStarts = leads & ~kEven & ~follows;
+  const Mask sum = oddStarts + leads;
+  carried = sum < leads;  // the carry out of the block's last run
+  return (kEven ^ static_cast<Mask>(sum << 1)) & follows;
+}
+
+// What each escaped character adds: "&amp;" for "&" adds 4, say.
+constexpr std::uint64_t Adds(char c) { return kEntities[EntityIndex(c)].size - 1; }
+
+// The size of the rows of a whole text, counted without a branch per cell:
+// every CR LF not on a second byte ends a row and every such TAB a cell, so
+// the size follows from the numbers of TABs, CR LFs and empty rows, and the
+// cells are the rows and the TABs (a TAB makes its row non-empty). Escaping
+// adds each entity's bytes beyond its character's; the header row's markup
+// is as long as the data cells'. The numbers are counted 16 bytes at a time
+// in byte counters; with lead bytes each block's second bytes are found as
+// well, and the few stops that stand on one (none in well-formed text) are
+// taken back one by one. The tests and the fuzzer hold it against what the
 // emitter writes.
-template <bool kEscape>
-TableSize CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n) {
+template <class Mask, bool kLeads, bool kEscape>
+TableSize CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker& marker, const LeadBytes& lead) {
+  constexpr std::size_t kBlock = 8 * sizeof(Mask);
   auto crLfAt = [&](std::size_t i) { return i + 1 < n && p[i] == '\r' && p[i + 1] == '\n'; };
   std::uint64_t tabs = 0, crLfs = 0, adjacent = 0;  // adjacent: a CR LF right after another
   std::uint64_t escaped = 0;  // the bytes that entities add
   std::size_t i = 0;
+  Mask carried = 0;  // the byte at i is a second byte
   const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  // What each escaped character adds: "&amp;" for "&" adds 4, say.
-  constexpr auto kAdds = [](char c) { return static_cast<std::uint64_t>(kEntities[EntityIndex(c)].size - 1); };
   const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
                 quot = _mm_set1_epi8('"');
+  static_assert(Adds('<') == Adds('>'));  // one count for both
   auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
-  constexpr std::size_t kReach = 16 + 3;  // a round loads 16 bytes at i, i + 1, i + 2 and i + 3
-  constexpr int kRounds = 255;            // a byte counter holds 255 rounds
+  // A stop on a second byte, counted below as a TAB, a CR LF or a character
+  // to escape, is content: its count is taken back.
+  auto takeBack = [&](std::size_t at) {
+    if (p[at] == '\t') {
+      --tabs;
+    } else if (p[at] == '\r') {  // marked only as the CR of a CR LF
+      --crLfs;
+      adjacent -= crLfAt(at + 2);
+    } else {
+      escaped -= Adds(static_cast<char>(p[at]));
+    }
+  };
+  constexpr std::size_t kReach = kBlock + 3;  // a block loads 16 bytes at each part, + 1, + 2 and + 3
+  constexpr int kRounds = 255 / (kBlock / 16);  // a byte counter holds 255 parts
   while (i + kReach <= n) {
     __m128i tabCounts = _mm_setzero_si128(), crLfCounts = tabCounts, adjacentCounts = tabCounts;
     __m128i ampCounts = tabCounts, angleCounts = tabCounts, quotCounts = tabCounts;
-    static_assert(kAdds('<') == kAdds('>'));  // one count for both
-    for (int round = 0; round < kRounds && i + kReach <= n; ++round, i += 16) {
-      const __m128i here = _mm_and_si128(_mm_cmpeq_epi8(load(i), cr), _mm_cmpeq_epi8(load(i + 1), lf));
-      const __m128i twoOn = _mm_and_si128(_mm_cmpeq_epi8(load(i + 2), cr), _mm_cmpeq_epi8(load(i + 3), lf));
-      // A compare's match is 0xFF, -1: subtracting it adds one to the count.
-      tabCounts = _mm_sub_epi8(tabCounts, _mm_cmpeq_epi8(load(i), tab));
-      crLfCounts = _mm_sub_epi8(crLfCounts, here);
-      adjacentCounts = _mm_sub_epi8(adjacentCounts, _mm_and_si128(here, twoOn));
-      if (kEscape) {
-        const __m128i v = load(i);
-        ampCounts = _mm_sub_epi8(ampCounts, _mm_cmpeq_epi8(v, amp));
-        angleCounts = _mm_sub_epi8(angleCounts, _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)));
-        quotCounts = _mm_sub_epi8(quotCounts, _mm_cmpeq_epi8(v, quot));
+    for (int round = 0; round < kRounds && i + kReach <= n; ++round, i += kBlock) {
+      Mask leads = 0, stops = 0;
+      for (unsigned part = 0; part < kBlock; part += 16) {
+        const __m128i v = load(i + part);
+        const __m128i tabs16 = _mm_cmpeq_epi8(v, tab);
+        const __m128i here = _mm_and_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(load(i + part + 1), lf));
+        const __m128i twoOn =
+            _mm_and_si128(_mm_cmpeq_epi8(load(i + part + 2), cr), _mm_cmpeq_epi8(load(i + part + 3), lf));
+        // A compare's match is 0xFF, -1: subtracting it adds one to the count.
+        tabCounts = _mm_sub_epi8(tabCounts, tabs16);
+        crLfCounts = _mm_sub_epi8(crLfCounts, here);
+        adjacentCounts = _mm_sub_epi8(adjacentCounts, _mm_and_si128(here, twoOn));
+        __m128i stops16 = _mm_or_si128(tabs16, here);
+        if (kEscape) {
+          const __m128i amps = _mm_cmpeq_epi8(v, amp);
+          const __m128i angles = _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt));
+          const __m128i quots = _mm_cmpeq_epi8(v, quot);
+          ampCounts = _mm_sub_epi8(ampCounts, amps);
+          angleCounts = _mm_sub_epi8(angleCounts, angles);
+          quotCounts = _mm_sub_epi8(quotCounts, quots);
+          stops16 = _mm_or_si128(stops16, _mm_or_si128(amps, _mm_or_si128(angles, quots)));
+        }
+        if (kLeads) {
+          leads |= static_cast<Mask>(marker.Mark(v)) << part;
+          stops |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(stops16))) << part;
+        }
       }
+      if (kLeads)
+        for (Mask content = stops & SecondBytes(leads, carried); content != 0; content &= content - 1)
+          takeBack(i + static_cast<unsigned>(std::countr_zero(content)));
     }
     tabs += Total(tabCounts);
     crLfs += Total(crLfCounts);
     adjacent += Total(adjacentCounts);
-    if (kEscape) escaped += kAdds('&') * Total(ampCounts) + kAdds('<') * Total(angleCounts) + kAdds('"') * Total(quotCounts);
+    if (kEscape) escaped += Adds('&') * Total(ampCounts) + Adds('<') * Total(angleCounts) + Adds('"') * Total(quotCounts);
   }
+  // The rest a byte at a time; it holds the last two bytes of the text.
+  bool second = carried != 0;
+  bool endsInCrLf = false;  // the text ends in a CR LF that ends a row
   for (; i < n; ++i) {
-    if (kEscape)
-      for (char c : kEscaped) escaped += p[i] == static_cast<std::uint8_t>(c) ? kAdds(c) : 0;
-    tabs += p[i] == '\t';
-    crLfs += crLfAt(i);
-    adjacent += crLfAt(i) && crLfAt(i + 2);
+    if (!second) {
+      if (kEscape)
+        for (char c : kEscaped) escaped += p[i] == static_cast<std::uint8_t>(c) ? Adds(c) : 0;
+      tabs += p[i] == '\t';
+      if (crLfAt(i)) {
+        ++crLfs;
+        adjacent += crLfAt(i + 2);
+        endsInCrLf = i + 2 == n;
+      }
+    }
+    second = kLeads && !second && lead.Contains(p[i]);
   }
-  const std::uint64_t emptyRows = (n == 0) + crLfAt(0) + (n >= 2 && crLfAt(n - 2)) + adjacent;
+  const std::uint64_t emptyRows = (n == 0) + crLfAt(0) + endsInCrLf + adjacent;
   const std::uint64_t rows = crLfs + 1 - emptyRows;
   // Each TAB gives way to a separator, each CR LF to a row's end, and each
   // row shown has a start and an end.

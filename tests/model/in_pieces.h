@@ -58,6 +58,14 @@ inline TableSize CountRest(std::string_view cells, const LeadBytes& lead, unsign
                          : BasicRowEmitter<std::uintptr_t>(lead, options).CountRest(cells);
 }
 
+// What the emitter with blocks of `blockSize` bytes counts for a whole text
+// the fast way, as it sizes the table.
+inline TableSize CountWhole(std::string_view cells, const LeadBytes& lead, unsigned blockSize,
+                            CellOptions options = {}) {
+  return blockSize == 32 ? BasicRowEmitter<std::uint32_t>(lead, options).CountWhole(cells)
+                         : BasicRowEmitter<std::uintptr_t>(lead, options).CountWhole(cells);
+}
+
 // Every combination of the cell options, none first.
 inline constexpr CellOptions kAllOptions[] = {{}, {.header = true}, {.escape = true}, {.header = true, .escape = true}};
 

@@ -249,8 +249,8 @@ TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
     for (unsigned block : kBlockSizes) {
       ASSERT_EQ(BuildInPieces(attributes, cells, lead, cells.size() + 1, block, options), expected)
           << "round " << round << ", blocks of " << block;
-      ASSERT_EQ(test::CountRest(cells, lead, block, options), RowEmitter(lead, options).CountWhole(cells))
-          << "round " << round << ", blocks of " << block;
+      ASSERT_EQ(test::CountRest(cells, lead, block, options), test::CountWhole(cells, lead, block, options))
+          << "round " << round << ", blocks of " << block << ", cells " << testing::PrintToString(cells);
     }
   }
 }
@@ -311,6 +311,8 @@ TEST(RowEmitter, LongRunsAcrossBlocksAndPieces) {
           const std::string expected = model::BuildHtmlTable("", cells, lead, options);
           ASSERT_EQ(BuildHtmlTable("", cells, lead, options), expected) << run << " " << testing::PrintToString(stop);
           for (unsigned block : kBlockSizes) {
+            ASSERT_EQ(test::CountRest(cells, lead, block, options), test::CountWhole(cells, lead, block, options))
+                << run << " " << testing::PrintToString(stop) << ", blocks of " << block;
             for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{17},
                                       std::size_t{31}, std::size_t{33}, std::size_t{65}, cells.size()})
               ASSERT_EQ(BuildInPieces("", cells, lead, piece, block, options), expected)
@@ -357,8 +359,12 @@ TEST(BuildHtmlTable, EveryByteValueAgreesWithTheLiteralModel) {
     for (const LeadBytes& lead : AllLeadSets()) {
       const std::string expected = model::BuildHtmlTable("", cells, lead);
       EXPECT_EQ(BuildHtmlTable("", cells, lead), expected);
-      for (unsigned block : kBlockSizes)
+      for (unsigned block : kBlockSizes) {
         EXPECT_EQ(BuildInPieces("", cells, lead, cells.size(), block), expected) << "blocks of " << block;
+        for (const CellOptions& options : kAllOptions)
+          EXPECT_EQ(test::CountWhole(cells, lead, block, options), test::CountRest(cells, lead, block, options))
+              << "blocks of " << block;
+      }
     }
   }
 }
