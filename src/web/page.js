@@ -8,8 +8,10 @@
   const kShown = 256 * 1024;
   // Pasted texts larger than this are not put into the cells field.
   const kEchoed = 1024 * 1024;
-  // The worker places the cells in its memory this many units at a time,
-  // and tells the page how far it is for texts larger than that.
+  // The page hands the cells to the worker this many units at a time, a
+  // task each (one copy of 8 MB, some milliseconds), and the worker places
+  // them in its memory as many at a time, telling the page how far it is
+  // for texts larger than that.
   const kPlaced = 4 * 1024 * 1024;
   // The preview renders this many rows of the shown beginning at most.
   const kPreviewRows = 100;
@@ -211,6 +213,7 @@
   function serveThePage() {
     let converter = null;
     let table = null;  // {id, table}
+    let pieces = {call: 0, texts: []};  // the cells handed over for a conversion
     const started = BrisvolModule({onAbort: () => postMessage({kind: 'failed'})}).ready
         .then(module => { converter = new Converter(module); });
     const drop = () => {
@@ -222,7 +225,13 @@
       start() {
         return {kind: 'ready'};
       },
-      convert({call: id, cells, attributes}) {
+      piece({call, text}) {
+        if (call !== pieces.call) pieces = {call, texts: []};
+        pieces.texts.push(text);
+      },
+      convert({call: id, attributes}) {
+        const cells = pieces.call === id ? pieces.texts.join('') : '';
+        pieces = {call: 0, texts: []};
         drop();
         // A progress message for each hundredth, not for each piece.
         let told = 0;
@@ -259,7 +268,10 @@
     };
     let queue = started;
     onmessage = ({data}) => {
-      queue = queue.then(() => postMessage({call: data.call, ...answers[data.kind](data)}));
+      queue = queue.then(() => {
+        const answer = answers[data.kind](data);
+        if (answer) postMessage({call: data.call, ...answer});
+      });
     };
     started.catch(() => postMessage({kind: 'failed'}));
   }
@@ -294,12 +306,12 @@
   // The call of the newest conversion asked for.
   let newest = 0;
 
-  // Sends `request` to the worker; resolves with its answer, and calls
-  // `progress` with each share of the work it reports on the way.
+  // Sends `request` to the worker as the call of that number (from
+  // ++calls); resolves with its answer, and calls `progress` with each share
+  // of the work it reports on the way.
   let calls = 0;
   const waiting = new Map();
-  function ask(request, progress) {
-    const call = ++calls;
+  function ask(call, request, progress) {
     worker.postMessage({call, ...request});
     return new Promise(resolve => waiting.set(call, {resolve, progress}));
   }
@@ -383,14 +395,18 @@
   function take(cells, echoed = true) {
     cellsText = cells;
     current = null;
+    const call = newest = ++calls;
     buttons.forEach(button => { button.disabled = true; });
     if (cells.length > kPlaced) showProgress(0);
     return whileWorking(async () => {
-      const made = ask({kind: 'convert', cells, attributes: attributesField.value},
-                       cells.length > kPlaced ? showProgress : null);
-      const call = newest = calls;
-      const answer = await made;
-      if (call !== newest) return;  // a newer conversion is on its way
+      for (let at = 0; at < cells.length; at += kPlaced) {
+        if (at > 0) await new Promise(resolve => setTimeout(resolve));
+        if (call !== newest) return;  // a newer conversion is on its way
+        worker.postMessage({kind: 'piece', call, text: cells.slice(at, at + kPlaced)});
+      }
+      const answer = await ask(call, {kind: 'convert', attributes: attributesField.value},
+                               cells.length > kPlaced ? showProgress : null);
+      if (call !== newest) return;
       say('');
       if (answer.kind === 'tooLarge') {
         show();
@@ -415,7 +431,7 @@
   function copy(asTable) {
     const table = current;
     return whileWorking(async () => {
-      const answer = await ask({kind: 'text', table: table.call});
+      const answer = await ask(++calls, {kind: 'text', table: table.call});
       if (answer.kind === 'gone') return;
       if (answer.kind === 'tooLargeToCopy') return say(texts.tooLargeToCopy(formatSize(table.size)), true);
       const text = answer.text;
@@ -454,7 +470,7 @@
   function save() {
     const table = current;
     return whileWorking(async () => {
-      const answer = await ask({kind: 'blob', table: table.call});
+      const answer = await ask(++calls, {kind: 'blob', table: table.call});
       if (answer.kind === 'gone') return;
       const url = URL.createObjectURL(answer.blob);
       const link = document.createElement('a');
@@ -555,7 +571,7 @@
     // Emscripten 3.1.6's factory returns the module at once, ready to be
     // called when its `ready` promise resolves.
     const pageModule = BrisvolModule({onAbort: failed}).ready;
-    Promise.all([pageModule, ask({kind: 'start'})]).then(([module]) => {
+    Promise.all([pageModule, ask(++calls, {kind: 'start'})]).then(([module]) => {
       pageConverter = new Converter(module);
       listen();
       ready();
