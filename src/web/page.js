@@ -21,7 +21,13 @@
   // The end of every row block; no cell holds CR LF.
   const kRowEnd = '\r\n</tr>\r\n';
   const kStoredAttributes = 'brisvol.attributes';
-  const kStoredPreview = 'brisvol.preview';
+  // The checkboxes that this browser remembers, under these keys, and how
+  // each is before it remembers anything.
+  const kChoices = [
+    {id: 'preview', key: 'brisvol.preview', checked: true},
+    {id: 'header', key: 'brisvol.header', checked: false},
+    {id: 'escape', key: 'brisvol.escape', checked: false},
+  ];
   const kSaveName = 'table.html';
 
   // The texts of the page. The English of the fixed ones is the page's own
@@ -54,6 +60,9 @@
       cellsNote: '行の終わりは Windows と同じ CR LF です。CR をひとつも含まないテキスト (Linux や macOS から) では LF です。',
       attributesLabel: 'table タグの属性',
       attributesNote: 'brisvol.ini と同じく改行は取り除かれます。空白が必要な行末には空白を入れてください。このブラウザーが覚えておきます。',
+      headerLabel: '最初の行を見出しセル (th) にする',
+      escapeLabel: 'セルの &、<、>、" を文字参照にする',
+      optionsNote: 'どちらもオフなら、表は brisvol.exe が作るものと同じです。このブラウザーが覚えておきます。',
       tableHeading: '表',
       previewLabel: 'はじめの行を表として表示する',
       paste: '貼り付け',
@@ -173,11 +182,13 @@
       }
     }
 
-    // A PageTable of the module made from two Unicode texts, and the size of
-    // the cells' UTF-8.
-    makeTable(cells, attributes, pasted, progress) {
+    // A PageTable of the module made from two Unicode texts, its cells
+    // written as `options` ({header, escape}) says, and the size of the
+    // cells' UTF-8.
+    makeTable(cells, attributes, pasted, options, progress) {
       return this.withPlaced(cells, progress, cellsIn => this.withPlaced(attributes, null, attributesIn => {
-        const table = this.native.convert(attributesIn.at, attributesIn.size, cellsIn.at, cellsIn.size, pasted ? 1 : 0);
+        const table = this.native.convert(attributesIn.at, attributesIn.size, cellsIn.at, cellsIn.size, pasted ? 1 : 0,
+                                          options.header ? 1 : 0, options.escape ? 1 : 0);
         if (table === 0) throw new TooLarge();
         return {table, cellsSize: cellsIn.size};
       }));
@@ -190,8 +201,8 @@
     }
 
     // The table text of cells whose rows end in CR LF.
-    convert(cells, attributes) {
-      const {table} = this.makeTable(cells, attributes, false, null);
+    convert(cells, attributes, options) {
+      const {table} = this.makeTable(cells, attributes, false, options, null);
       try {
         return this.decoder.decode(this.bytes(table));
       } finally {
@@ -229,7 +240,7 @@
         if (call !== pieces.call) pieces = {call, texts: []};
         pieces.texts.push(text);
       },
-      convert({call: id, attributes}) {
+      convert({call: id, attributes, options}) {
         const cells = pieces.call === id ? pieces.texts.join('') : '';
         pieces = {call: 0, texts: []};
         drop();
@@ -241,7 +252,7 @@
         };
         let made;
         try {
-          made = converter.makeTable(cells, attributes, true, cells.length > kPlaced ? progress : null);
+          made = converter.makeTable(cells, attributes, true, options, cells.length > kPlaced ? progress : null);
         } catch (e) {
           if (!(e instanceof TooLarge)) throw e;
           return {kind: 'tooLarge'};
@@ -291,6 +302,7 @@
   const progressBar = element('progress');
   const message = element('message');
   const previewChoice = element('preview');
+  const cellOptions = () => ({header: element('header').checked, escape: element('escape').checked});
   const buttons = ['copy', 'copy-table', 'save'].map(element);
   const percent = new Intl.NumberFormat(locale, {style: 'percent'});
 
@@ -404,7 +416,7 @@
         if (call !== newest) return;  // a newer conversion is on its way
         worker.postMessage({kind: 'piece', call, text: cells.slice(at, at + kPlaced)});
       }
-      const answer = await ask(call, {kind: 'convert', attributes: attributesField.value},
+      const answer = await ask(call, {kind: 'convert', attributes: attributesField.value, options: cellOptions()},
                                cells.length > kPlaced ? showProgress : null);
       if (call !== newest) return;
       say('');
@@ -504,11 +516,21 @@
 
   function listen() {
     attributesField.value = remembered(kStoredAttributes, '');
-    previewChoice.checked = remembered(kStoredPreview, 'yes') === 'yes';
-    previewChoice.addEventListener('change', () => {
-      remember(kStoredPreview, previewChoice.checked ? 'yes' : 'no');
-      showPreview();
-    });
+    // A new setting converts the cells again; a large text once the typing pauses.
+    let pending = 0;
+    const retake = () => {
+      clearTimeout(pending);
+      if (cellsText.length <= kEchoed) return take(cellsText);
+      pending = setTimeout(() => take(cellsText, false), 300);
+    };
+    for (const {id, key, checked} of kChoices) {
+      const box = element(id);
+      box.checked = remembered(key, checked ? 'yes' : 'no') === 'yes';
+      box.addEventListener('change', () => {
+        remember(key, box.checked ? 'yes' : 'no');
+        return box === previewChoice ? showPreview() : retake();
+      });
+    }
     document.addEventListener('paste', event => {
       if (event.target === attributesField) return;  // typed into the attributes as text
       event.preventDefault();
@@ -516,12 +538,9 @@
     });
     // A typed text: the field's value ends its rows in LF alone.
     cellsField.addEventListener('input', () => take(cellsField.value));
-    let pending = 0;
     attributesField.addEventListener('input', () => {
       remember(kStoredAttributes, attributesField.value);
-      clearTimeout(pending);
-      if (cellsText.length <= kEchoed) return take(cellsText);
-      pending = setTimeout(() => take(cellsText, false), 300);  // once the typing pauses
+      retake();
     });
     element('copy').addEventListener('click', () => copy(false));
     element('copy-table').addEventListener('click', () => copy(true));
@@ -548,15 +567,21 @@
   let ready;
   window.brisvol = {
     // The table text of `cells` (rows ending in CR LF) under the attributes
-    // text `attributes`, flattened as brisvol.ini is.
-    // No attributes (undefined) means none: "<table >".
-    convert(cells, attributes) {
+    // text `attributes`, flattened as brisvol.ini is, its cells written as
+    // `options` says: {header: true} for the first row as header cells,
+    // {escape: true} for & < > " as character references.
+    // No attributes (undefined) means none: "<table >"; no options, both off.
+    convert(cells, attributes, options) {
       if (typeof cells !== 'string') throw new TypeError('brisvol.convert: cells must be a string');
       if (attributes !== undefined && typeof attributes !== 'string') {
         throw new TypeError('brisvol.convert: attributes must be a string, or omitted');
       }
+      if (options !== undefined && (typeof options !== 'object' || options === null ||
+          Object.entries(options).some(([key, value]) => !['header', 'escape'].includes(key) || typeof value !== 'boolean'))) {
+        throw new TypeError('brisvol.convert: options must be an object of the booleans header and escape, or omitted');
+      }
       if (!pageConverter) throw new Error('brisvol: the converter has not started yet');
-      return pageConverter.convert(cells, attributes === undefined ? '' : attributes);
+      return pageConverter.convert(cells, attributes === undefined ? '' : attributes, options || {});
     },
     ready: new Promise(resolve => { ready = resolve; }),
   };

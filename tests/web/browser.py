@@ -25,9 +25,9 @@ class Skip(Exception):
     """The test cannot run here; the message says why."""
 
 
-def pipe(program, cells, attributes=None, lf=False):
+def pipe(program, cells, attributes=None, lf=False, options=()):
     """brisvol-pipe's table of the bytes `cells`, with the attribute file's
-    bytes `attributes`."""
+    bytes `attributes` and the further `options` (--header, --escape)."""
     with tempfile.TemporaryDirectory(prefix="brisvol-web-") as scratch:
         command = [program]
         if attributes is not None:
@@ -37,6 +37,7 @@ def pipe(program, cells, attributes=None, lf=False):
             command += ["--attributes", path]
         if lf:
             command.append("--lf")
+        command += options
         return subprocess.run(command, input=cells, stdout=subprocess.PIPE, check=True).stdout
 
 

@@ -298,6 +298,48 @@ def convert_arguments(page, program):
                 raise AssertionError(f"paste {cells!r}: counts {counts!r}")
 
 
+# The cell options of brisvol.convert and brisvol-pipe's flags for them.
+CELL_OPTIONS = [({}, []), ({"header": True}, ["--header"]), ({"escape": True}, ["--escape"]),
+                ({"header": True, "escape": True}, ["--header", "--escape"]),
+                ({"header": False, "escape": False}, [])]
+
+
+@case
+def cell_options(page, program):
+    """The header row and escaping, through brisvol.convert's options and
+    through the checkboxes, give brisvol-pipe's table with --header and
+    --escape, byte for byte; the checkboxes are remembered over a reload;
+    options that are not an object of those two booleans throw a TypeError."""
+    cells_list = [cells for _, _, cells, _ in table_cases()] + [
+        "\r\n\r\n<b>\"x\" & y</b>\t&amp;\r\n<i>2</i>\t'q'\r\n", UNICODE_CELLS, "&<>\"\t\"><&\r\n&"]
+    with Browser() as browser:
+        url = page_url(page)
+        browser.open(url)
+        for options, flags in CELL_OPTIONS:
+            for cells in cells_list:
+                expect_equal(f"convert {cells!r} {options}",
+                             browser.run("return brisvol.convert(arguments[0], 'a=\"&<>\"', arguments[1])", cells, options),
+                             pipe(program, cells.encode(), b'a="&<>"', options=flags).decode())
+        thrown = browser.run(
+            "return [null, 'header', true, {header: 1}, {escape: 'yes'}, {heading: true}, {header: undefined}]"
+            ".map(options => { try { brisvol.convert('a', '', options); return null; }"
+            " catch (e) { return [e.name, e.message]; } });")
+        expect_equal("what wrong options throw", thrown, [
+            ["TypeError", "brisvol.convert: options must be an object of the booleans header and escape, or omitted"]] * 7)
+        cells = cells_list[-3]
+        for box in ["header", "escape"]:
+            browser.driver.find_element("id", box).click()
+        expected = pipe(program, cells.encode(), options=["--header", "--escape"]).decode()
+        expect_equal("paste with both boxes ticked", browser.paste(cells)[0], expected)
+        browser.open(url)
+        expect_equal("the boxes after a reload", browser.run(
+            "return ['header', 'escape'].map(id => document.getElementById(id).checked)"), [True, True])
+        expect_equal("paste after a reload", browser.paste(cells)[0], expected)
+        browser.driver.find_element("id", "escape").click()
+        expect_equal("the table once escape is off", browser.table(),
+                     pipe(program, cells.encode(), options=["--header"]).decode())
+
+
 NO_TEXT = "The clipboard holds no text (only a picture or formatted content): the table shown is kept."
 
 
@@ -654,7 +696,7 @@ def screenshot(page, program, output):
         browser.driver.save_screenshot(output)
 
 
-CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, convert_arguments,
+CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, convert_arguments, cell_options,
                                   paste_without_text, paste_button_without_text, preview_safe, above_the_fold, large_text, responsive, too_large,
                                   no_network, controls, languages, x11_clipboard, no_localhost, screenshot]}
 
