@@ -50,6 +50,7 @@
       tooLarge: count => `Too large for this browser's memory: cells of ${count} characters. Nothing was converted; paste fewer cells at a time.`,
       tooLargeToCopy: size => `The table (${size}) is too large to copy from this browser. Use Save to keep it as a file.`,
       loadFailed: 'The converter cannot start in this browser (it needs WebAssembly with SIMD).',
+      stopped: 'The converter stopped in this browser: reload the page to convert again.',
       bytes: n => counted(n, 'byte', 'bytes'),
     },
     ja: {
@@ -85,6 +86,7 @@
       tooLarge: count => `このブラウザーのメモリーには大きすぎます: ${count} 文字のセル。何も変換していません。少しずつ貼り付けてください。`,
       tooLargeToCopy: size => `表 (${size}) が大きすぎて、このブラウザーからはコピーできません。保存してファイルにしてください。`,
       loadFailed: 'このブラウザーでは変換を始められません (SIMD つきの WebAssembly が必要です)。',
+      stopped: 'このブラウザーで変換が止まりました。もう一度変換するにはページを再読み込みしてください。',
       bytes: n => `${format(n)} バイト`,
     },
   };
@@ -266,25 +268,30 @@
       },
       text({table: id}) {
         if (!held(id)) return {kind: 'gone'};
+        const bytes = converter.bytes(table.table);
+        let text = '';
         try {
-          return {kind: 'text', text: converter.decoder.decode(converter.bytes(table.table))};
+          text = converter.decoder.decode(bytes);
         } catch (e) {
-          return {kind: 'tooLargeToCopy'};
+          // as below
         }
+        // Past the engine's longest string, Chromium's decode gives "" without a word.
+        return text || bytes.length === 0 ? {kind: 'text', text} : {kind: 'tooLargeToCopy'};
       },
       blob({table: id}) {
         if (!held(id)) return {kind: 'gone'};
         return {kind: 'blob', blob: new Blob([converter.bytes(table.table)], {type: 'text/html;charset=utf-8'})};
       },
     };
+    // A call that fails (the module did not start, or an answer threw) is
+    // answered as failed.
     let queue = started;
     onmessage = ({data}) => {
       queue = queue.then(() => {
         const answer = answers[data.kind](data);
         if (answer) postMessage({call: data.call, ...answer});
-      });
+      }).catch(() => postMessage({call: data.call, kind: 'failed'}));
     };
-    started.catch(() => postMessage({kind: 'failed'}));
   }
 
   if (typeof document === 'undefined') return serveThePage();
@@ -325,15 +332,26 @@
   const waiting = new Map();
   function ask(call, request, progress) {
     worker.postMessage({call, ...request});
-    return new Promise(resolve => waiting.set(call, {resolve, progress}));
+    return new Promise((resolve, reject) => waiting.set(call, {resolve, reject, progress}));
   }
 
+  // The worker failed where nothing of the page can: every call under way
+  // ends with it.
+  class Stopped extends Error {}
+
   function hear({data}) {
+    if (data.kind === 'failed' && !data.call) return stop();  // the module aborted
     const waiter = waiting.get(data.call);
-    if (data.kind === 'failed' || !waiter) return data.kind === 'failed' && failed();
+    if (!waiter) return;
     if (data.kind === 'progress') return waiter.progress && waiter.progress(data.done);
     waiting.delete(data.call);
-    waiter.resolve(data);
+    return data.kind === 'failed' ? waiter.reject(new Stopped()) : waiter.resolve(data);
+  }
+
+  function stop() {
+    for (const waiter of waiting.values()) waiter.reject(new Stopped());
+    waiting.clear();
+    failed();
   }
 
   // The section says it is busy while the worker works for it; the tests
@@ -343,6 +361,9 @@
     resultSection.setAttribute('aria-busy', String(++working > 0));
     try {
       return await work();
+    } catch (e) {
+      if (!(e instanceof Stopped)) throw e;
+      failed();
     } finally {
       resultSection.setAttribute('aria-busy', String(--working > 0));
     }
@@ -585,14 +606,17 @@
     },
     ready: new Promise(resolve => { ready = resolve; }),
   };
+  // Says that the converter cannot start, or, once it has, that it stopped.
   function failed() {
-    say(texts.loadFailed, true);
-    document.documentElement.dataset.ready = 'failed';
+    const started = document.documentElement.dataset.ready === 'yes';
+    say(started ? texts.stopped : texts.loadFailed, true);
+    if (!started) document.documentElement.dataset.ready = 'failed';
+    buttons.forEach(button => { button.disabled = true; });
   }
   try {
     worker = new Worker(URL.createObjectURL(new Blob([ownScript], {type: 'text/javascript'})));
     worker.onmessage = hear;
-    worker.onerror = failed;
+    worker.onerror = stop;
     // Emscripten 3.1.6's factory returns the module at once, ready to be
     // called when its `ready` promise resolves.
     const pageModule = BrisvolModule({onAbort: failed}).ready;

@@ -254,6 +254,65 @@ def responsive(page, program):
 
 
 @case(big=True)
+def copy_too_large(page, program):
+    """A table longer than the browser's longest string (536,870,888
+    characters) is converted and counted, but Copy says it is too large to
+    copy and puts nothing on the clipboard, rather than an empty text."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        # 20,000,000 rows of one TAB: a table of 660 MB, all ASCII.
+        browser.run("window.__text = '\\t\\n'.repeat(20e6);")
+        _, counts, _ = browser.paste(name="__text")
+        browser.run("window.__text = null;")
+        if not counts.startswith("20,000,000 rows, 40,000,000 cells, 660"):
+            raise AssertionError(f"counts: {counts!r}")
+        browser.run("window.__copied = [];"
+                    "DataTransfer.prototype.setData = function (type) { window.__copied.push(type); };")
+        browser.driver.find_element("id", "copy").click()
+        _, _, message = browser.shown()
+        if not message.startswith("The table (660") or "too large to copy" not in message:
+            raise AssertionError(f"message after Copy: {message!r}")
+        expect_equal("what Copy put on the clipboard", browser.run("return window.__copied"), [])
+
+
+@case
+def worker_stops(page, program):
+    """When the worker fails, the page says that the converter stopped, the
+    conversion under way ends (the page is not left busy) and the buttons are
+    off; a failure before the start says that it cannot start."""
+    capture = ("window.__workers = [];"
+               "window.Worker = class extends Worker {"
+               "  constructor(...values) { super(...values); window.__workers.push(this); } };")
+    with Browser() as browser:
+        browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": capture})
+        browser.open(page_url(page))
+        browser.paste("a\tb\r\n")
+        # A paste whose conversion the worker never answers, then the worker's error.
+        browser.run("const worker = window.__workers[0];"
+                    "worker.postMessage = () => {};"
+                    "document.getElementById('cells').dispatchEvent(new ClipboardEvent('paste', {clipboardData:"
+                    "  (() => { const d = new DataTransfer(); d.setData('text/plain', 'c'); return d; })(),"
+                    "  bubbles: true, cancelable: true}));"
+                    "worker.dispatchEvent(new ErrorEvent('error', {message: 'gone'}));")
+        _, _, message = browser.shown()
+        expect_equal("the message", message, "The converter stopped in this browser: reload the page to convert again.")
+        expect_equal("the buttons", browser.run(
+            "return ['copy', 'copy-table', 'save'].map(id => document.getElementById(id).disabled)"), [True] * 3)
+    with Browser() as browser:
+        browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "window.Worker = class { constructor() { throw new Error('no workers here'); } };"})
+        browser.driver.get(page_url(page))
+        state = browser.driver.execute_async_script(
+            "const done = arguments[0];"
+            "const wait = () => document.documentElement.dataset.ready ? done(document.documentElement.dataset.ready)"
+            " : setTimeout(wait, 20);"
+            "wait();")
+        expect_equal("the start without a worker", [state, browser.run(
+            "return document.getElementById('message').textContent")],
+            ["failed", "The converter cannot start in this browser (it needs WebAssembly with SIMD)."])
+
+
+@case(big=True)
 def too_large(page, program):
     """A text whose table cannot fit in the module's memory (2 GB) gives a
     clear message, and the page goes on converting what comes next."""
@@ -696,9 +755,10 @@ def screenshot(page, program, output):
         browser.driver.save_screenshot(output)
 
 
-CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, convert_arguments, cell_options,
-                                  paste_without_text, paste_button_without_text, preview_safe, above_the_fold, large_text, responsive, too_large,
-                                  no_network, controls, languages, x11_clipboard, no_localhost, screenshot]}
+CASES = {f.__name__: f for f in [
+    edge_tables, unicode_kept, attributes_flattened, lf_rows, convert_arguments, cell_options, paste_without_text,
+    paste_button_without_text, preview_safe, above_the_fold, large_text, responsive, copy_too_large, too_large,
+    worker_stops, no_network, controls, languages, x11_clipboard, no_localhost, screenshot]}
 
 if __name__ == "__main__":
     main(CASES, sys.argv[1:])
