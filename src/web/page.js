@@ -1,10 +1,12 @@
 // The page around the WebAssembly module: the pasted text in, the table out.
-// The texts are Unicode; the module converts their UTF-8 bytes.
+// The texts are Unicode; the module converts their UTF-8 bytes. The same
+// script runs twice: on the page, and as the page's worker, which converts
+// what is pasted while the page stays responsive.
 (function () {
   'use strict';
 
   // Tables larger than this show only their beginning; Copy and Save take
-  // the whole table from the module's memory.
+  // the whole table from the worker.
   const kShown = 256 * 1024;
   // Pasted texts larger than this are not put into the cells field.
   const kEchoed = 1024 * 1024;
@@ -273,7 +275,7 @@
         try {
           text = converter.decoder.decode(bytes);
         } catch (e) {
-          // as below
+          // too large for one string, as below
         }
         // Past the engine's longest string, Chromium's decode gives "" without a word.
         return text || bytes.length === 0 ? {kind: 'text', text} : {kind: 'tooLargeToCopy'};

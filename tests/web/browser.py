@@ -161,16 +161,17 @@ class Browser:
     def __exit__(self, *_):
         self.close()
 
-    def open(self, url):
-        """Opens the page and waits until its converter has started."""
+    def open(self, url, ready="yes"):
+        """Opens the page and waits until its converter has started (or, for
+        `ready` "failed", has said that it cannot)."""
         self.driver.get(url)
         state = self.driver.execute_async_script(
             "const done = arguments[0];"
             "const wait = () => document.documentElement.dataset.ready ? done(document.documentElement.dataset.ready)"
             " : setTimeout(wait, 20);"
             "wait();")
-        if state != "yes":
-            raise AssertionError(f"the page's converter did not start: {state}")
+        if state != ready:
+            raise AssertionError(f"the page's converter: {state}, not {ready}")
 
     def viewport(self, width, height):
         """Lays the page out as a window of that many CSS pixels shows it."""

@@ -301,15 +301,9 @@ def worker_stops(page, program):
     with Browser() as browser:
         browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
             "source": "window.Worker = class { constructor() { throw new Error('no workers here'); } };"})
-        browser.driver.get(page_url(page))
-        state = browser.driver.execute_async_script(
-            "const done = arguments[0];"
-            "const wait = () => document.documentElement.dataset.ready ? done(document.documentElement.dataset.ready)"
-            " : setTimeout(wait, 20);"
-            "wait();")
-        expect_equal("the start without a worker", [state, browser.run(
-            "return document.getElementById('message').textContent")],
-            ["failed", "The converter cannot start in this browser (it needs WebAssembly with SIMD)."])
+        browser.open(page_url(page), ready="failed")
+        expect_equal("the start without a worker", browser.shown()[2],
+                     "The converter cannot start in this browser (it needs WebAssembly with SIMD).")
 
 
 @case(big=True)
