@@ -180,7 +180,8 @@ std::string Prefix(const std::string& text, std::size_t size) {
   return text.substr(0, end == std::string::npos ? size : end + 2);
 }
 
-void Measure(const char* name, const std::string& cells, const LeadBytes& lead, double goal) {
+// Prints the figures of one corpus; returns builder/memcpy in reused memory.
+double Measure(const char* name, const std::string& cells, const LeadBytes& lead, double goal) {
   const std::string attributes = "border=1";
   std::size_t outputSize = 0;
   std::size_t before = liveBytes;
@@ -225,6 +226,27 @@ void Measure(const char* name, const std::string& cells, const LeadBytes& lead, 
               builderFresh * 1e3, freshCopy * 1e3, builderFresh / freshCopy, cells.size() / builder / 1e6,
               model / builderOnPrefix, static_cast<unsigned>(prefix.size() / 1024),
               static_cast<long>(peak) - static_cast<long>(outputSize));
+  return builder / copy;
+}
+
+// The sheet with a header row and escaping against the plain sheet, both in
+// reused memory: what the options cost on the vector path. The sheet holds
+// no character to escape: this is the cost of looking for them and of the
+// header row.
+void MeasureOptions(const std::string& cells) {
+  const LeadBytes none;
+  auto timeWith = [&](brisvol::CellOptions options) {
+    const std::size_t outputSize = brisvol::BuildHtmlTable("border=1", cells, none, options).size();
+    return MedianTimeInReusedMemory([&] {
+      if (brisvol::BuildHtmlTable("border=1", cells, none, options).size() != outputSize) std::abort();
+    }, outputSize);
+  };
+  const double plain = timeWith({});
+  const double both = timeWith({.header = true, .escape = true});
+  constexpr double kGoal = 1.5;
+  std::printf("sheet  --escape --header (no character to escape in it) against the plain sheet, builder in reused memory: %.1f ms against %.1f ms,"
+              " ratio %.2f (target <= %.1f: %s)\n",
+              both * 1e3, plain * 1e3, both / plain, kGoal, both / plain <= kGoal ? "met" : "MISSED");
 }
 
 // The cost per input byte at 1 MB and at 64 MB of the sheet, with the output
@@ -265,7 +287,7 @@ double RowsTime(const std::string& cells, std::vector<char>& out) {
 // told apart into its blocks and the rest of its code.
 void MeasureBlockWidths() {
   const std::string cells = brisvol::bench::Sheet(1'000'000);
-  std::vector<char> out(brisvol::RowEmitter(LeadBytes()).CountWhole(cells) + brisvol::RowEmitter::Room(0), 'z');
+  std::vector<char> out(brisvol::RowEmitter(LeadBytes()).CountWhole(cells).bytes + brisvol::RowEmitter::Room(0), 'z');
 #if UINTPTR_MAX > UINT32_MAX
   std::printf("sheet  rows alone into a buffer already touched: 32-byte blocks %.1f ms, 64-byte blocks %.1f ms",
               RowsTime<std::uint32_t>(cells, out), RowsTime<std::uintptr_t>(cells, out));
@@ -295,11 +317,19 @@ int main() {
               "  reused memory: the last build's output block, kept and handed back (its pages touched);\n"
               "  fresh memory: new from the system, a page fault on each page's first touch, as in a run\n",
               wide64 ? "64-bit Linux" : "32-bit Windows", kRepeats);
-  Measure("sheet", corpus::Sheet(1'000'000), none, target);
+  const std::string sheet = corpus::Sheet(1'000'000);
+  const double sheetRatio = Measure("sheet", sheet, none, target);
+  MeasureOptions(sheet);
   Measure("wide", corpus::Wide(10'000'000), none, target);
   Measure("tall", corpus::Tall(10'000'000), none, target);
   Measure("blank", corpus::Blank(10'000'000), none, 0);
-  Measure("cp932", corpus::Cp932Sheet(1'000'000), *LeadBytes::OfKnownCodePage(932), 5.0);
+  const double cp932Ratio = Measure("cp932", corpus::Cp932Sheet(1'000'000), *LeadBytes::OfKnownCodePage(932), 5.0);
+  // The lead bytes' cost: the same shape of cells, sized and written with and
+  // without them, each against its own memcpy.
+  constexpr double kLeadGoal = 1.3;
+  std::printf("cp932  builder/memcpy (reused memory) %.2f against the sheet's %.2f: ratio %.2f (target <= %.1f: %s)\n",
+              cp932Ratio, sheetRatio, cp932Ratio / sheetRatio, kLeadGoal,
+              cp932Ratio / sheetRatio <= kLeadGoal ? "met" : "MISSED");
   MeasureLinearity();
   MeasureBlockWidths();
   return 0;

@@ -1,6 +1,7 @@
 // The table builder, and the row emitter of both block widths fed whole and
 // in pieces, against the literal model, for any bytes under the lead-byte
-// sets of the double-byte code pages.
+// sets of the double-byte code pages, with every combination of the cell
+// options.
 #include <cstdlib>
 
 #include "fuzz_input.h"
@@ -19,16 +20,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const brisvol::LeadBytes lead =
       *brisvol::LeadBytes::OfKnownCodePage(kCodePages[input.Byte() % std::size(kCodePages)]);
   const std::size_t pieceSize = 1 + input.Byte() % 80;
+  const brisvol::CellOptions options = brisvol::test::kAllOptions[input.Byte() % std::size(brisvol::test::kAllOptions)];
   std::string attributes = input.Text(input.Byte() % 16);
   std::erase(attributes, '\n');  // the attribute file never yields one
   const std::string cells = input.Rest();
 
-  const std::string expected = brisvol::model::BuildHtmlTable(attributes, cells, lead);
-  if (brisvol::BuildHtmlTable(attributes, cells, lead) != expected) std::abort();
-  if (brisvol::HtmlTableSize(attributes, cells, lead) != expected.size()) std::abort();
+  const std::string expected = brisvol::model::BuildHtmlTable(attributes, cells, lead, options);
+  if (brisvol::BuildHtmlTable(attributes, cells, lead, options) != expected) std::abort();
+  if (brisvol::HtmlTableSize(attributes, cells, lead, options) != brisvol::model::SizeOf(expected, cells, lead))
+    std::abort();
   for (unsigned block : brisvol::test::kBlockSizes) {
-    if (brisvol::test::BuildInPieces(attributes, cells, lead, pieceSize, block) != expected) std::abort();
-    if (brisvol::test::BuildInPieces(attributes, cells, lead, cells.size() + 1, block) != expected) std::abort();
+    if (brisvol::test::BuildInPieces(attributes, cells, lead, pieceSize, block, options) != expected) std::abort();
+    if (brisvol::test::BuildInPieces(attributes, cells, lead, cells.size() + 1, block, options) != expected)
+      std::abort();
+    if (brisvol::test::CountWhole(cells, lead, block, options) != brisvol::test::CountRest(cells, lead, block, options))
+      std::abort();
   }
   return 0;
 }

@@ -22,11 +22,11 @@
 #include <string_view>
 #include <vector>
 
+#include "parse.h"
 #include "pipe/quote.h"
 #include "table/attribute_text.h"
 #include "table/html_table.h"
 #include "table/lead_bytes.h"
-#include "table/parse.h"
 #include "table/row_emitter.h"
 
 #ifdef _WIN32
@@ -81,6 +81,9 @@ constexpr char kUsage[] =
     "                     936, 949, 950 or 1361; single-byte the DOS ones, 874,\n"
     "                     1250 to 1258, and 65001 (UTF-8);\n"
     "                     " BRISVOL_CODEPAGE_DEFAULT "\n"
+    "  --escape           write & < > and \" in the cells as &amp; &lt; &gt; and\n"
+    "                     &quot; (never in the attributes)\n"
+    "  --header           write the first non-empty row as header cells (<th>)\n"
     "  --lf               read each LF not preceded by CR as CR LF, for text from\n"
     "                     Linux programs and clipboards, whose rows end in LF\n"
     BRISVOL_HELP_OPTIONS
@@ -110,6 +113,7 @@ struct Options {
   const char* input = "-";
   std::optional<LeadBytes> lead;  // nothing: the system's own
   bool lf = false;
+  brisvol::CellOptions cells;
 };
 
 // The attribute text in blocks of about kAttributeBlock bytes.
@@ -220,7 +224,7 @@ int Show(std::string_view text) {
   return WriteAll(STDOUT_FILENO, text) ? 0 : IoError(kStandardOutput, errno);
 }
 
-enum LongOnly { kAttributes = 256, kCodePage, kLf };
+enum LongOnly { kAttributes = 256, kCodePage, kLf, kHeader, kEscape };
 
 // Fills `options` from the command line; returns an exit code when the run
 // ends here (help, version, bad usage).
@@ -229,6 +233,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
       {"attributes", required_argument, nullptr, kAttributes},
       {"codepage", required_argument, nullptr, kCodePage},
       {"lf", no_argument, nullptr, kLf},
+      {"header", no_argument, nullptr, kHeader},
+      {"escape", no_argument, nullptr, kEscape},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0}};
@@ -252,11 +258,17 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
       case kLf:
         options.lf = true;
         break;
+      case kHeader:
+        options.cells.header = true;
+        break;
+      case kEscape:
+        options.cells.escape = true;
+        break;
       default:  // ':' or '?': which one a value given to a flag gives differs (glibc, MinGW)
         if (kQuestionMarkHelp && optopt == '?') return Show(kUsage);
         if (optopt == kAttributes || optopt == kCodePage)
           return UsageError(std::string("option needs an argument: ") + argv[optind - 1]);
-        if (optopt == kLf || optopt == 'h' || optopt == 'V')
+        if (optopt == kLf || optopt == kHeader || optopt == kEscape || optopt == 'h' || optopt == 'V')
           return UsageError(std::string("option takes no argument: ") + argv[optind - 1]);
         if (optopt == 0) return UsageError(std::string("unknown option: ") + argv[optind - 1]);
         return UsageError(std::string("unknown option: -") + static_cast<char>(optopt));
@@ -380,7 +392,7 @@ int Convert(int in, const std::string& inputName, const Options& options, const 
   std::unique_ptr<char[]> input(new char[readSize]);
   std::unique_ptr<char[]> expanded(new char[options.lf ? 2 * readSize : 0]);
   Output out;
-  RowEmitter rows(lead);
+  RowEmitter rows(lead, options.cells);
   bool afterCr = false;
   FirstLineBreak lineBreak;
   bool ended = false;  // a NUL has come: the rest is read and left out

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "table/parse.h"
+#include "parse.h"
 
 namespace brisvol {
 namespace {

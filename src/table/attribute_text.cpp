@@ -4,9 +4,9 @@ namespace brisvol {
 
 // The three steps run side by side over each byte: the lines joined with
 // CR LF (Add makes the joined text byte by byte), then CR removed where it is
-// not a second byte, then LF likewise. Each removal walks the text as
-// ReplaceAll does: lead and second bytes in turn, the walk starting afresh
-// after each byte it removed.
+// not a second byte, then LF likewise. Each removal walks the text from the
+// left, lead and second bytes in turn, and starts the walk afresh after each
+// byte it removed: a removed byte ends the run of lead bytes before it.
 void AttributeFlattener::Joined(char c, std::string& out) {
   if (c == '\r' && !crTrail_) return;  // removed, and the walk starts afresh
   crTrail_ = !crTrail_ && lead_.Contains(static_cast<std::uint8_t>(c));

@@ -35,21 +35,29 @@ std::string TableStart(std::string_view attributes) {
   return start;
 }
 
-std::uint64_t HtmlTableSize(std::string_view attributes, std::string_view cells,
-                            const LeadBytes& lead) {
+TableSize HtmlTableSize(std::string_view attributes, std::string_view cells,
+                        const LeadBytes& lead, CellOptions options) {
   CheckAttributes(attributes);
-  return TableStartSize(attributes) + RowEmitter(lead).CountWhole(cells) + kTableEnd.size();
+  TableSize size = RowEmitter(lead, options).CountWhole(cells);
+  size.bytes += TableStartSize(attributes) + kTableEnd.size();
+  return size;
 }
 
 std::string BuildHtmlTable(std::string_view attributes, std::string_view cells,
-                           const LeadBytes& lead) {
-  const std::uint64_t counted = HtmlTableSize(attributes, cells, lead);
+                           const LeadBytes& lead, CellOptions options) {
+  TableSize size;
+  return BuildHtmlTable(attributes, cells, lead, options, size);
+}
+
+std::string BuildHtmlTable(std::string_view attributes, std::string_view cells,
+                           const LeadBytes& lead, CellOptions options, TableSize& counted) {
+  counted = HtmlTableSize(attributes, cells, lead, options);
   std::string table;
   constexpr std::size_t kSlack = RowEmitter::Room(0);
-  if (counted > table.max_size() - kSlack) throw std::length_error("the table text does not fit in memory");
-  const auto size = static_cast<std::size_t>(counted);
+  if (counted.bytes > table.max_size() - kSlack) throw std::length_error("the table text does not fit in memory");
+  const auto size = static_cast<std::size_t>(counted.bytes);
   auto fill = [&](char* buffer, std::size_t) {
-    RowEmitter rows(lead);
+    RowEmitter rows(lead, options);
     char* at = PutTableStart(buffer, attributes);
     at = rows.Convert(cells, at);
     at = rows.Finish(at);

@@ -13,35 +13,70 @@ namespace {
 // Every store of the writer is 16 bytes wide.
 constexpr std::size_t kStore = 16;
 
-// A text of the table's markup, padded so that it is written with one store.
+// A text of the table's markup, padded so that it is written with one store,
+// and the rows and cells it opens.
 struct Markup {
   alignas(kStore) char bytes[kStore];
   std::size_t size;
+  unsigned rows;
+  unsigned cells;
 };
 
-constexpr Markup MakeMarkup(std::string_view text) {
+constexpr Markup MakeMarkup(std::string_view text, unsigned rows = 0, unsigned cells = 0) {
   if (text.size() > kStore) throw std::length_error("markup longer than one store");
-  Markup markup{{}, text.size()};
+  Markup markup{{}, text.size(), rows, cells};
   for (std::size_t i = 0; i < text.size(); ++i) markup.bytes[i] = text[i];
   return markup;
 }
 
-constexpr Markup kRowStart = MakeMarkup("<tr>\r\n<td>");
-constexpr Markup kCellSeparator = MakeMarkup("</td><td>");
-constexpr Markup kRowEnd = MakeMarkup("</td>\r\n</tr>\r\n");
+// The markup of a row and its cells: data cells, or the header row's.
+struct CellMarkup {
+  Markup rowStart, separator, rowEnd;
+};
+constexpr CellMarkup kDataCells{MakeMarkup("<tr>\r\n<td>", 1, 1), MakeMarkup("</td><td>", 0, 1),
+                                MakeMarkup("</td>\r\n</tr>\r\n")};
+constexpr CellMarkup kHeaderCells{MakeMarkup("<tr>\r\n<th>", 1, 1), MakeMarkup("</th><th>", 0, 1),
+                                  MakeMarkup("</th>\r\n</tr>\r\n")};
+constexpr const CellMarkup& Cells(bool header) { return header ? kHeaderCells : kDataCells; }
+// The count without lead bytes knows only the data cells' sizes.
+static_assert(kHeaderCells.rowStart.size == kDataCells.rowStart.size &&
+              kHeaderCells.separator.size == kDataCells.separator.size &&
+              kHeaderCells.rowEnd.size == kDataCells.rowEnd.size);
 constexpr Markup kCr = MakeMarkup("\r");
 constexpr std::size_t kCrLf = 2;  // the bytes of the CR LF a row's end stands for
 
+// The escaped characters and their entities, found by the character's low
+// six bits, which differ for the four: " & < > are 0x22 0x26 0x3C 0x3E.
+constexpr char kEscaped[] = {'&', '<', '>', '"'};
+constexpr std::size_t EntityIndex(std::uint8_t c) { return c & 63; }
+constexpr std::array<Markup, 64> MakeEntities() {
+  std::array<Markup, 64> entities{};
+  entities[EntityIndex('&')] = MakeMarkup("&amp;");
+  entities[EntityIndex('<')] = MakeMarkup("&lt;");
+  entities[EntityIndex('>')] = MakeMarkup("&gt;");
+  entities[EntityIndex('"')] = MakeMarkup("&quot;");
+  return entities;
+}
+constexpr std::array<Markup, 64> kEntities = MakeEntities();
+constexpr std::size_t LongestEntity() {
+  std::size_t longest = 0;
+  for (char c : kEscaped) longest = std::max(longest, kEntities[EntityIndex(c)].size);
+  return longest;
+}
+
 // Room() from the markup. Per byte of a piece at most kRoomPerByte: a TAB
-// writes a separator, any other byte itself, a CR LF a row's end and the
-// start of the row it ends. Beyond that, once a piece: the start of the row
-// it leaves open, the CR the last piece left, the rest of a row's end for an
-// LF at its start, and the last store's bytes past the end. Finish writes a
-// row's start, that CR and a row's end, and the same store: more than a
-// piece's once-over part, so Room(0) is held to Finish's.
-constexpr std::size_t kRoomPerByte = std::max(kCellSeparator.size, (kRowStart.size + kRowEnd.size + kCrLf - 1) / kCrLf);
+// writes a separator, a character to escape its entity, any other byte
+// itself, a CR LF a row's end and the start of the row it ends. Beyond that,
+// once a piece: the start of the row it leaves open, the CR the last piece
+// left, the rest of a row's end for an LF at its start, and the last store's
+// bytes past the end. Finish writes a row's start, that CR and a row's end,
+// and the same store: more than a piece's once-over part, so Room(0) is held
+// to Finish's.
+constexpr std::size_t kRoomPerByte =
+    std::max({kDataCells.separator.size, LongestEntity(),
+              (kDataCells.rowStart.size + kDataCells.rowEnd.size + kCrLf - 1) / kCrLf});
 static_assert(RowEmitter::Room(1) - RowEmitter::Room(0) >= kRoomPerByte);
-static_assert(RowEmitter::Room(0) >= kRowStart.size + kCr.size + kRowEnd.size + kStore);
+static_assert(RowEmitter::Room(0) >= kDataCells.rowStart.size + kCr.size + kDataCells.rowEnd.size + kStore);
 
 // Writes the rows into memory with room to spare (Room): every store is
 // kStore bytes wide, and what follows overwrites what it put past the end of
@@ -67,21 +102,54 @@ struct Writer {
 
 // Counts what the writer would write.
 struct Counter {
-  std::uint64_t size = 0;  // wider than size_t on 32-bit Windows, where the table may not fit
-  void Put(const Markup& markup) { size += markup.size; }
-  void Copy(const std::uint8_t*, std::size_t length, const std::uint8_t*) { size += length; }
+  TableSize size;
+  void Put(const Markup& markup) {
+    size.bytes += markup.size;
+    size.rows += markup.rows;
+    size.cells += markup.cells;
+  }
+  void Copy(const std::uint8_t*, std::size_t length, const std::uint8_t*) { size.bytes += length; }
 };
 
 // Defined below, where the calls reach them: the file reads in call order,
 // from a piece's conversion down to the masks, then the counts.
 template <class Mask>
 bool OddRunBefore(unsigned k, Mask leads, bool carried);
-std::uint64_t CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n);
+// The lead-byte ranges as vectors, to mark the lead bytes of 16 bytes at a
+// time.
+struct LeadMarker {
+  template <class Range>
+  LeadMarker(const Range* ranges, unsigned rangeCount) : count(rangeCount) {
+    for (unsigned r = 0; r < count; ++r) {
+      firsts[r] = _mm_set1_epi8(static_cast<char>(ranges[r].first));
+      spans[r] = _mm_set1_epi8(static_cast<char>(ranges[r].span));
+    }
+  }
+  // One bit for each byte of `v`, set for a lead byte.
+  unsigned Mark(__m128i v) const {
+    __m128i in = _mm_setzero_si128();
+    for (unsigned r = 0; r < count; ++r) {
+      // first <= v <= first + span as one unsigned compare: v - first wraps
+      // above span below first; min(t, span) == t is t <= span (SSE2 has no
+      // unsigned byte compare).
+      const __m128i t = _mm_sub_epi8(v, firsts[r]);
+      in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(t, spans[r]), t));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(in));
+  }
+
+  unsigned count;
+  __m128i firsts[64], spans[64];
+};
+
+template <class Mask, bool kLeads, bool kEscape>
+TableSize CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker& marker, const LeadBytes& lead);
 
 }  // namespace
 
 template <class Mask>
-BasicRowEmitter<Mask>::BasicRowEmitter(const LeadBytes& lead) : lead_(lead) {
+BasicRowEmitter<Mask>::BasicRowEmitter(const LeadBytes& lead, CellOptions options)
+    : lead_(lead), options_(options), header_(options.header) {
   // Runs of values of 0x80 and more: at most 64 of them.
   for (LeadBytes::Range range : lead.Ranges()) {
     if (range.first < 0x80) throw std::invalid_argument("a lead byte below 0x80");
@@ -113,15 +181,14 @@ void BasicRowEmitter<Mask>::Run(const std::uint8_t* begin, const std::uint8_t* e
   if (crPending_) {
     crPending_ = false;
     if (*begin == '\n') {
-      if (rowOpen_) out.Put(kRowEnd);
-      rowOpen_ = false;
+      EndRow(out);
       ++begin;
     } else {
       OpenRow(out);
       out.Put(kCr);
     }
   }
-  const Scanned scanned = rangeCount_ == 0 ? Scan<false>(begin, end, out) : Scan<true>(begin, end, out);
+  const Scanned scanned = ScanPiece(begin, end, out);
   const std::uint8_t* contentEnd = scanned.crAtEnd ? end - 1 : end;
   if (scanned.from < contentEnd) {
     OpenRow(out);
@@ -130,26 +197,55 @@ void BasicRowEmitter<Mask>::Run(const std::uint8_t* begin, const std::uint8_t* e
   crPending_ = scanned.crAtEnd;
 }
 
-// Scans [p, end) a block at a time: marks its TABs and CRs (and lead bytes)
-// in bit masks, walks the marked stops, and writes the content before each
-// TAB or CR LF that ends a cell or row, and the markup in its place. The
-// state lives in locals while it runs, where the stores of the output cannot
-// touch it. One mask marks the stops, TABs and CRs alike, and the byte at a
-// stop tells which: the i686 build has six registers for the walk, and a mask
-// of TABs kept beside the stops left one of them (the stops or the output
-// cursor, as the compiler happened to choose) on the stack, a tenth and more
-// of the time of its rows.
+// The scan of a piece: while the header row lasts, with its markup, up to
+// its end; then with the data cells'.
 template <class Mask>
-template <bool kLeads, class Out>
+template <class Out>
+auto BasicRowEmitter<Mask>::ScanPiece(const std::uint8_t* begin, const std::uint8_t* end, Out& out) -> Scanned {
+  if (header_) {
+    const Scanned head = ScanRows<true>(begin, end, out);
+    if (header_) return head;  // the header row goes on in the next piece
+    begin = head.from;
+  }
+  return ScanRows<false>(begin, end, out);
+}
+
+// The scan that the lead bytes and the options ask for, each its own
+// instance, so that a table without them runs the loop it always ran.
+template <class Mask>
+template <bool kHeader, class Out>
+auto BasicRowEmitter<Mask>::ScanRows(const std::uint8_t* begin, const std::uint8_t* end, Out& out) -> Scanned {
+  if (rangeCount_ == 0)
+    return options_.escape ? Scan<false, true, kHeader>(begin, end, out) : Scan<false, false, kHeader>(begin, end, out);
+  return options_.escape ? Scan<true, true, kHeader>(begin, end, out) : Scan<true, false, kHeader>(begin, end, out);
+}
+
+// Scans [p, end) a block at a time: marks its TABs and CRs (and lead bytes,
+// and with escaping the characters to escape) in bit masks, walks the marked
+// stops, and writes the content before each TAB, character to escape or
+// CR LF that ends a cell or row, and the markup in its place. The header
+// row's scan ends after that row.
+//
+// Kept in registers: the walk's state (the output cursor, where the content
+// begins, whether a row is open, the lead-byte run's parity) is copied into
+// locals and the walk is inlined into the block loop, since members would be
+// reloaded after each store of the output, which may alias them. The i686
+// build has six registers for the walk, so one mask marks the stops, TABs
+// and CRs alike, and the byte at a stop tells which: a mask of TABs kept
+// beside it left the stops or the output cursor on the stack, a tenth and
+// more of the time of its rows.
+template <class Mask>
+template <bool kLeads, bool kEscape, bool kHeader, class Out>
 auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink) -> Scanned {
   constexpr unsigned kBlock = 8 * sizeof(Mask);  // bytes a block, one bit each
-  Out out = sink;  // in a local, so that the output's stores cannot touch where it writes
+  constexpr const CellMarkup& cells = Cells(kHeader);
+  Out out = sink;
   const std::uint8_t* from = p;
   bool rowOpen = rowOpen_;
   bool oddLeads = oddLeads_;
   bool crAtEnd = false;
+  bool headerEnded = false;
 
-  // Inlined, so that the state stays in registers on 32-bit systems too.
   auto walk = [&](const std::uint8_t* block, unsigned length, Mask stops,
                   Mask leads) __attribute__((always_inline)) {
     // stops & (stops - 1) clears the lowest stop; countr_zero finds the next.
@@ -157,11 +253,12 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
       const unsigned k = static_cast<unsigned>(std::countr_zero(stops));
       if (kLeads && OddRunBefore(k, leads, oddLeads)) continue;  // a second byte: content
       const std::uint8_t* at = block + k;
-      if (*at == '\t') {  // a load from the block just marked, instead of a register
-        if (!rowOpen) out.Put(kRowStart);
+      const std::uint8_t c = *at;  // which stop: a load from the block just marked
+      if (c != '\r') {  // a TAB, or a character to escape
+        if (!rowOpen) out.Put(cells.rowStart);
         rowOpen = true;
         out.Copy(from, at - from, end);
-        out.Put(kCellSeparator);
+        out.Put(!kEscape || c == '\t' ? cells.separator : kEntities[EntityIndex(c)]);
         from = at + 1;
         continue;
       }
@@ -171,10 +268,15 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
       }
       if (at[1] != '\n') continue;  // a lone CR is content
       if (rowOpen || at != from) {
-        if (!rowOpen) out.Put(kRowStart);
+        if (!rowOpen) out.Put(cells.rowStart);
         out.Copy(from, at - from, end);
-        out.Put(kRowEnd);
+        out.Put(cells.rowEnd);
         rowOpen = false;
+        if (kHeader) {  // the rest of the piece has data cells
+          from = at + 2;
+          headerEnded = true;
+          return;
+        }
       }
       from = at + 2;
     }
@@ -183,25 +285,14 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
 
   const __m128i tab = _mm_set1_epi8('\t');
   const __m128i cr = _mm_set1_epi8('\r');
-  const unsigned rangeCount = rangeCount_;
-  __m128i firsts[64], spans[64];
-  for (unsigned r = 0; r < rangeCount; ++r) {
-    firsts[r] = _mm_set1_epi8(static_cast<char>(ranges_[r].first));
-    spans[r] = _mm_set1_epi8(static_cast<char>(ranges_[r].span));
-  }
-  auto leadMask = [&](__m128i v) {
-    __m128i in = _mm_setzero_si128();
-    for (unsigned r = 0; r < rangeCount; ++r) {
-      // first <= v <= first + span as one unsigned compare: v - first wraps
-      // above span below first; min(t, span) == t is t <= span (SSE2 has no
-      // unsigned byte compare).
-      const __m128i t = _mm_sub_epi8(v, firsts[r]);
-      in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(t, spans[r]), t));
-    }
-    return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(in)));
-  };
+  const LeadMarker leadMarker(ranges_.data(), rangeCount_);
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                quot = _mm_set1_epi8('"');
   auto stopMarks = [&](__m128i v) {
-    const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr));
+    __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, cr));
+    if (kEscape)
+      stop = _mm_or_si128(stop, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot))));
     return static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(stop)));
   };
   for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
@@ -209,23 +300,30 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
     for (unsigned part = 0; part < kBlock; part += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + part));
       stops |= stopMarks(v) << part;
-      if (kLeads) leads |= leadMask(v) << part;
+      if (kLeads) leads |= static_cast<Mask>(leadMarker.Mark(v)) << part;
     }
-    if (stops != 0) walk(p, kBlock, stops, leads);
-    else if (kLeads) oddLeads = OddRunBefore(kBlock, leads, oddLeads);
+    if (stops != 0) {
+      walk(p, kBlock, stops, leads);
+      if (kHeader && headerEnded) break;
+    } else if (kLeads) {
+      oddLeads = OddRunBefore(kBlock, leads, oddLeads);
+    }
   }
-  if (p < end) {  // the last, shorter block, marked a byte at a time
+  if (p < end && !(kHeader && headerEnded)) {  // the last, shorter block, marked a byte at a time
     Mask stops = 0, leads = 0;
     const auto length = static_cast<unsigned>(end - p);
     for (unsigned i = 0; i < length; ++i) {
-      stops |= Mask{p[i] == '\t' || p[i] == '\r'} << i;
+      const bool escaped = kEscape && (p[i] == '&' || p[i] == '<' || p[i] == '>' || p[i] == '"');
+      stops |= Mask{p[i] == '\t' || p[i] == '\r' || escaped} << i;
       leads |= Mask{lead_.Contains(p[i])} << i;
     }
     walk(p, length, stops, leads);
   }
   sink = out;
   rowOpen_ = rowOpen;
-  oddLeads_ = oddLeads;
+  // Right after the header row's CR LF no run of lead bytes is open.
+  oddLeads_ = kHeader && headerEnded ? false : oddLeads;
+  if (kHeader && headerEnded) header_ = false;
   return {from, crAtEnd};
 }
 
@@ -269,8 +367,17 @@ bool OddRunBefore(unsigned k, Mask leads, bool carried) {
 template <class Mask>
 template <class Out>
 void BasicRowEmitter<Mask>::OpenRow(Out& out) {
-  if (!rowOpen_) out.Put(kRowStart);
+  if (!rowOpen_) out.Put(Cells(header_).rowStart);
   rowOpen_ = true;
+}
+
+template <class Mask>
+template <class Out>
+void BasicRowEmitter<Mask>::EndRow(Out& out) {
+  if (!rowOpen_) return;
+  out.Put(Cells(header_).rowEnd);
+  rowOpen_ = false;
+  header_ = false;
 }
 
 template <class Mask>
@@ -281,12 +388,11 @@ void BasicRowEmitter<Mask>::Close(Out& out) {
     out.Put(kCr);
     crPending_ = false;
   }
-  if (rowOpen_) out.Put(kRowEnd);
-  rowOpen_ = false;
+  EndRow(out);
 }
 
 template <class Mask>
-std::uint64_t BasicRowEmitter<Mask>::CountRest(std::string_view rest) {
+TableSize BasicRowEmitter<Mask>::CountRest(std::string_view rest) {
   Counter counter;
   const auto* begin = reinterpret_cast<const std::uint8_t*>(rest.data());
   Run(begin, begin + rest.size(), counter);
@@ -295,10 +401,14 @@ std::uint64_t BasicRowEmitter<Mask>::CountRest(std::string_view rest) {
 }
 
 template <class Mask>
-std::uint64_t BasicRowEmitter<Mask>::CountWhole(std::string_view cells) const {
+TableSize BasicRowEmitter<Mask>::CountWhole(std::string_view cells) const {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(cells.data());
+  const LeadMarker marker(ranges_.data(), rangeCount_);
   if (rangeCount_ == 0)
-    return CountWithoutLeadBytes(reinterpret_cast<const std::uint8_t*>(cells.data()), cells.size());
-  return BasicRowEmitter(lead_).CountRest(cells);
+    return options_.escape ? CountRows<Mask, false, true>(p, cells.size(), marker, lead_)
+                           : CountRows<Mask, false, false>(p, cells.size(), marker, lead_);
+  return options_.escape ? CountRows<Mask, true, true>(p, cells.size(), marker, lead_)
+                         : CountRows<Mask, true, false>(p, cells.size(), marker, lead_);
 }
 
 // The program's width, and on 64-bit builds the 32-bit one as well, so that
@@ -320,44 +430,136 @@ std::uint64_t Total(__m128i counts) {
          static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 }
 
-// The size of the rows of a whole text without lead bytes, counted without a
-// branch per cell: every CR LF then ends a row and every TAB a cell, so the
-// size follows from the numbers of TABs, CR LFs and empty rows. The tests
-// and the fuzzer hold it against the bytes the emitter writes.
-std::uint64_t CountWithoutLeadBytes(const std::uint8_t* p, std::size_t n) {
+// The second bytes of a block: the bytes right after an odd run of lead
+// bytes, as marks of `Mask` (bit 0 the block's first byte). `carried` is 1
+// when the block's first byte is a second byte, and becomes 1 when the next
+// block's is. The runs that begin on an odd bit are added to the leads, so
+// that each carries out of its run at the run's end: the carry lands on an
+// even bit after such a run of odd length and an odd bit after one of even
+// length; flipping the even and odd bits under that carry gives, for every
+// run, the bits after it of odd distance from its start. With L a lead byte,
+// bit 0 on the left:
+//
+//   text        a  L  L  L  b  L  c  L  L  d
+//   bit         0  1  2  3  4  5  6  7  8  9
+//   leads       .  1  1  1  .  1  .  1  1  .
+//   follows     .  .  1  1  1  .  1  .  1  1   (right after a lead byte)
+//   second      .  .  1  .  1  .  1  .  1  .   (b, c: after runs of 3 and 1)
+//
+// the same as OddRunBefore finds for each bit, for all of them at once.
+template <class Mask>
+Mask SecondBytes(Mask leads, Mask& carried) {
+  constexpr Mask kEven = static_cast<Mask>(0x5555555555555555ULL);
+  leads &= ~carried;  // a lead byte that is a second byte begins no run
+  const Mask follows = static_cast<Mask>(leads << 1) | carried;
+  const Mask oddStarts = leads & ~kEven & ~follows;
+  const Mask sum = oddStarts + leads;
+  carried = sum < leads;  // the carry out of the block's last run
+  return (kEven ^ static_cast<Mask>(sum << 1)) & follows;
+}
+
+// What each escaped character adds: "&amp;" for "&" adds 4, say.
+constexpr std::uint64_t Adds(char c) { return kEntities[EntityIndex(c)].size - 1; }
+
+// The size of the rows of a whole text, counted without a branch per cell:
+// every CR LF not on a second byte ends a row and every such TAB a cell, so
+// the size follows from the numbers of TABs, CR LFs and empty rows, and the
+// cells are the rows and the TABs (a TAB makes its row non-empty). Escaping
+// adds each entity's bytes beyond its character's; the header row's markup
+// is as long as the data cells'. The numbers are counted 16 bytes at a time
+// in byte counters; with lead bytes each block's second bytes are found as
+// well, and the few stops that stand on one (none in well-formed text) are
+// taken back one by one. The tests and the fuzzer hold it against what the
+// emitter writes.
+template <class Mask, bool kLeads, bool kEscape>
+TableSize CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker& marker, const LeadBytes& lead) {
+  constexpr std::size_t kBlock = 8 * sizeof(Mask);
   auto crLfAt = [&](std::size_t i) { return i + 1 < n && p[i] == '\r' && p[i + 1] == '\n'; };
   std::uint64_t tabs = 0, crLfs = 0, adjacent = 0;  // adjacent: a CR LF right after another
+  std::uint64_t escaped = 0;  // the bytes that entities add
   std::size_t i = 0;
+  Mask carried = 0;  // the byte at i is a second byte
   const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                quot = _mm_set1_epi8('"');
+  static_assert(Adds('<') == Adds('>'));  // one count for both
   auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
-  constexpr std::size_t kReach = 16 + 3;  // a round loads 16 bytes at i, i + 1, i + 2 and i + 3
-  constexpr int kRounds = 255;            // a byte counter holds 255 rounds
+  // A stop on a second byte, counted below as a TAB, a CR LF or a character
+  // to escape, is content: its count is taken back.
+  auto takeBack = [&](std::size_t at) {
+    if (p[at] == '\t') {
+      --tabs;
+    } else if (p[at] == '\r') {  // marked only as the CR of a CR LF
+      --crLfs;
+      adjacent -= crLfAt(at + 2);
+    } else {
+      escaped -= Adds(static_cast<char>(p[at]));
+    }
+  };
+  constexpr std::size_t kReach = kBlock + 3;  // a block loads 16 bytes at each part, + 1, + 2 and + 3
+  constexpr int kRounds = 255 / (kBlock / 16);  // a byte counter holds 255 parts
   while (i + kReach <= n) {
     __m128i tabCounts = _mm_setzero_si128(), crLfCounts = tabCounts, adjacentCounts = tabCounts;
-    for (int round = 0; round < kRounds && i + kReach <= n; ++round, i += 16) {
-      const __m128i here = _mm_and_si128(_mm_cmpeq_epi8(load(i), cr), _mm_cmpeq_epi8(load(i + 1), lf));
-      const __m128i twoOn = _mm_and_si128(_mm_cmpeq_epi8(load(i + 2), cr), _mm_cmpeq_epi8(load(i + 3), lf));
-      // A compare's match is 0xFF, -1: subtracting it adds one to the count.
-      tabCounts = _mm_sub_epi8(tabCounts, _mm_cmpeq_epi8(load(i), tab));
-      crLfCounts = _mm_sub_epi8(crLfCounts, here);
-      adjacentCounts = _mm_sub_epi8(adjacentCounts, _mm_and_si128(here, twoOn));
+    __m128i ampCounts = tabCounts, angleCounts = tabCounts, quotCounts = tabCounts;
+    for (int round = 0; round < kRounds && i + kReach <= n; ++round, i += kBlock) {
+      Mask leads = 0, stops = 0;
+      for (unsigned part = 0; part < kBlock; part += 16) {
+        const __m128i v = load(i + part);
+        const __m128i tabs16 = _mm_cmpeq_epi8(v, tab);
+        const __m128i here = _mm_and_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(load(i + part + 1), lf));
+        const __m128i twoOn =
+            _mm_and_si128(_mm_cmpeq_epi8(load(i + part + 2), cr), _mm_cmpeq_epi8(load(i + part + 3), lf));
+        // A compare's match is 0xFF, -1: subtracting it adds one to the count.
+        tabCounts = _mm_sub_epi8(tabCounts, tabs16);
+        crLfCounts = _mm_sub_epi8(crLfCounts, here);
+        adjacentCounts = _mm_sub_epi8(adjacentCounts, _mm_and_si128(here, twoOn));
+        __m128i stops16 = _mm_or_si128(tabs16, here);
+        if (kEscape) {
+          const __m128i amps = _mm_cmpeq_epi8(v, amp);
+          const __m128i angles = _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt));
+          const __m128i quots = _mm_cmpeq_epi8(v, quot);
+          ampCounts = _mm_sub_epi8(ampCounts, amps);
+          angleCounts = _mm_sub_epi8(angleCounts, angles);
+          quotCounts = _mm_sub_epi8(quotCounts, quots);
+          stops16 = _mm_or_si128(stops16, _mm_or_si128(amps, _mm_or_si128(angles, quots)));
+        }
+        if (kLeads) {
+          leads |= static_cast<Mask>(marker.Mark(v)) << part;
+          stops |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(stops16))) << part;
+        }
+      }
+      if (kLeads)
+        for (Mask content = stops & SecondBytes(leads, carried); content != 0; content &= content - 1)
+          takeBack(i + static_cast<unsigned>(std::countr_zero(content)));
     }
     tabs += Total(tabCounts);
     crLfs += Total(crLfCounts);
     adjacent += Total(adjacentCounts);
+    if (kEscape) escaped += Adds('&') * Total(ampCounts) + Adds('<') * Total(angleCounts) + Adds('"') * Total(quotCounts);
   }
+  // The rest a byte at a time; it holds the last two bytes of the text.
+  bool second = carried != 0;
+  bool endsInCrLf = false;  // the text ends in a CR LF that ends a row
   for (; i < n; ++i) {
-    tabs += p[i] == '\t';
-    crLfs += crLfAt(i);
-    adjacent += crLfAt(i) && crLfAt(i + 2);
+    if (!second) {
+      if (kEscape)
+        for (char c : kEscaped) escaped += p[i] == static_cast<std::uint8_t>(c) ? Adds(c) : 0;
+      tabs += p[i] == '\t';
+      if (crLfAt(i)) {
+        ++crLfs;
+        adjacent += crLfAt(i + 2);
+        endsInCrLf = i + 2 == n;
+      }
+    }
+    second = kLeads && !second && lead.Contains(p[i]);
   }
-  const std::uint64_t emptyRows = (n == 0) + crLfAt(0) + (n >= 2 && crLfAt(n - 2)) + adjacent;
+  const std::uint64_t emptyRows = (n == 0) + crLfAt(0) + endsInCrLf + adjacent;
   const std::uint64_t rows = crLfs + 1 - emptyRows;
   // Each TAB gives way to a separator, each CR LF to a row's end, and each
   // row shown has a start and an end.
-  constexpr std::uint64_t kPerTab = kCellSeparator.size - 1;
-  constexpr std::uint64_t kPerRow = kRowStart.size + kRowEnd.size;
-  return (n - kCrLf * crLfs) + kPerTab * tabs + kPerRow * rows;
+  constexpr std::uint64_t kPerTab = kDataCells.separator.size - 1;
+  constexpr std::uint64_t kPerRow = kDataCells.rowStart.size + kDataCells.rowEnd.size;
+  return {(n - kCrLf * crLfs) + kPerTab * tabs + kPerRow * rows + escaped, rows, rows + tabs};
 }
 
 }  // namespace

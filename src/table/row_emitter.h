@@ -8,26 +8,30 @@
 #include <cstdint>
 #include <string_view>
 
+#include "table/html_table.h"
 #include "table/lead_bytes.h"
 
 namespace brisvol {
 
 // Writes, for every non-empty row of the cell text (rows end at CR LF, cells
-// at TAB), "<tr>\r\n<td>" + cells joined by "</td><td>" + "</td>\r\n</tr>\r\n".
-// A TAB or CR right after an odd run of lead bytes is the second byte of a
+// at TAB), "<tr>\r\n<td>" + cells joined by "</td><td>" + "</td>\r\n</tr>\r\n",
+// with header cells and escapes as CellOptions says. A TAB, CR or character
+// to escape right after an odd run of lead bytes is the second byte of a
 // character and so cell content. The pieces may be cut anywhere, also inside
 // a CR LF or a character: the emitter carries what the next piece needs (a
 // CR at a piece's end, whether a row is open, the lead-byte run's parity).
 //
-// It scans the text in blocks of one bit of `Mask` per byte (RowEmitter
-// below chooses the width); both widths write the same bytes.
+// It scans the text in blocks of as many bytes as `Mask` has bits, one bit
+// per byte (RowEmitter below chooses the width); both widths write the same
+// bytes.
 template <class Mask>
 class BasicRowEmitter {
  public:
   // Every value in `lead` must be 0x80 or more, as in every double-byte code
-  // page, so that TAB, CR and LF are never lead bytes: throws
-  // std::invalid_argument otherwise.
-  explicit BasicRowEmitter(const LeadBytes& lead);
+  // page, so that TAB, CR, LF and the characters to escape are never lead
+  // bytes: throws std::invalid_argument otherwise. The emitter keeps a copy
+  // of `lead`, so the set need not outlive it.
+  explicit BasicRowEmitter(const LeadBytes& lead, CellOptions options = {});
 
   // The room from `out` on that Convert needs for a piece of `size` bytes,
   // and Finish for size 0: what they write plus up to 16 bytes they may store
@@ -40,12 +44,14 @@ class BasicRowEmitter {
   // Ends the text: writes what the last piece left open.
   char* Finish(char* out);
 
-  // The number of bytes that Convert(rest) and Finish would write, without
-  // writing them; the emitter is then at the end of the text.
-  std::uint64_t CountRest(std::string_view rest);
-  // The same for a whole text, from a fresh emitter's start, faster where
-  // no byte is a lead byte; leaves this emitter as it is.
-  std::uint64_t CountWhole(std::string_view cells) const;
+  // What Convert(rest) and Finish would write, without writing it: its
+  // bytes, and the rows and cells they open. The emitter is then at the end
+  // of the text.
+  TableSize CountRest(std::string_view rest);
+  // The same for a whole text, from a fresh emitter's start; leaves this
+  // emitter as it is. Without lead bytes it is counted from the numbers of
+  // TABs, CR LFs, empty rows and characters to escape, without the walk.
+  TableSize CountWhole(std::string_view cells) const;
 
  private:
   struct Range {
@@ -59,19 +65,29 @@ class BasicRowEmitter {
   };
   template <class Out>
   void Run(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
-  template <bool kLeads, class Out>
+  template <class Out>
+  Scanned ScanPiece(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
+  template <bool kHeader, class Out>
+  Scanned ScanRows(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
+  template <bool kLeads, bool kEscape, bool kHeader, class Out>
   Scanned Scan(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
   template <class Out>
   void OpenRow(Out& out);
   template <class Out>
+  void EndRow(Out& out);
+  template <class Out>
   void Close(Out& out);
 
-  // The lead bytes, as a set and as ranges of values.
+  // The lead bytes, copied: as a set for the last, shorter block of a piece,
+  // and as ranges of values for the vector compares of the others.
   LeadBytes lead_;
   std::array<Range, 64> ranges_{};
   unsigned rangeCount_ = 0;
 
+  CellOptions options_;
+
   // What one piece leaves to the next.
+  bool header_;             // the header row has not ended yet
   bool rowOpen_ = false;    // "<tr>\r\n<td>" written, row not yet ended
   bool crPending_ = false;  // the last piece ended in a CR that may begin a CR LF
   bool oddLeads_ = false;   // the last piece ended in an odd run of lead bytes

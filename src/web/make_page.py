@@ -2,7 +2,9 @@
 """Writes the self-contained page: the template with the style, the scripts
 (the module's, then the page's) and the version put in, and a
 Content-Security-Policy that allows exactly that inline script and style,
-by their SHA-256 hashes, and nothing from anywhere else.
+by their SHA-256 hashes, and nothing from anywhere else. The page runs the
+same script again as its worker, from a blob: URL of its own text, which is
+all that worker-src allows.
 
 make_page.py TEMPLATE STYLE VERSION OUTPUT SCRIPT...
 """
@@ -34,6 +36,7 @@ def main():
         f"script-src {digest(script)} 'wasm-unsafe-eval'",
         f"style-src {digest(style)}",
         "img-src data:",
+        "worker-src blob:",
         "base-uri 'none'",
         "form-action 'none'",
     ])

@@ -1,33 +1,45 @@
 // The page around the WebAssembly module: the pasted text in, the table out.
-// The texts are Unicode; the module converts their UTF-8 bytes.
+// The texts are Unicode; the module converts their UTF-8 bytes. The same
+// script runs twice: on the page, and as the page's worker, which converts
+// what is pasted while the page stays responsive.
 (function () {
   'use strict';
 
   // Tables larger than this show only their beginning; Copy and Save take
-  // the whole table from the module's memory.
+  // the whole table from the worker.
   const kShown = 256 * 1024;
   // Pasted texts larger than this are not put into the cells field.
   const kEchoed = 1024 * 1024;
+  // The page hands the cells to the worker this many units at a time, a
+  // task each (one copy of 8 MB, some milliseconds), and the worker places
+  // them in its memory as many at a time, telling the page how far it is
+  // for texts larger than that.
+  const kPlaced = 4 * 1024 * 1024;
+  // The preview renders this many rows of the shown beginning at most.
+  const kPreviewRows = 100;
+  // The preview's document before its table: no style, as the frame keeps
+  // the page's policy, and the page's light or dark scheme.
+  const kPreviewHead = '<!DOCTYPE html><meta name="color-scheme" content="light dark">';
+  // The end of every row block; no cell holds CR LF.
+  const kRowEnd = '\r\n</tr>\r\n';
   const kStoredAttributes = 'brisvol.attributes';
+  // The checkboxes that this browser remembers, under these keys, and how
+  // each is before it remembers anything.
+  const kChoices = [
+    {id: 'preview', key: 'brisvol.preview', checked: true},
+    {id: 'header', key: 'brisvol.header', checked: false},
+    {id: 'escape', key: 'brisvol.escape', checked: false},
+  ];
   const kSaveName = 'table.html';
 
+  // The texts of the page. The English of the fixed ones is the page's own
+  // HTML, each element naming its text in data-text; `en` holds only the
+  // English of what the script says, `ja` everything.
   const kTexts = {
     en: {
-      title: 'brisvol: cells to an HTML table',
-      lead: 'Paste spreadsheet cells into this page (Ctrl+V): the source of an HTML table appears below, ready to copy.',
-      unicode: 'Every character is kept: 山田, ①, € and 😀 come back as they went in.',
-      cellsLabel: 'Cells',
-      cellsNote: 'Rows end in CR LF as in Windows; a text without any CR (from Linux or macOS) ends them in LF.',
-      attributesLabel: 'Attributes of the table tag',
-      attributesNote: 'Line breaks are removed, as in brisvol.ini: end a line with a space where one is needed. This browser remembers them.',
-      tableHeading: 'Table',
-      paste: 'Paste',
-      copy: 'Copy',
-      copyTable: 'Copy as a table',
-      save: 'Save',
-      offline: 'This page works offline and sends nothing anywhere.',
       empty: 'No cells yet: paste them into this page.',
-      counts: (rows, cells, size) => `${rows} ${rows === 1 ? 'row' : 'rows'}, ${cells} ${cells === 1 ? 'cell' : 'cells'}, ${size}`,
+      converting: done => `Converting the cells: ${done}`,
+      counts: (rows, cells, size) => `${counted(rows, 'row', 'rows')}, ${counted(cells, 'cell', 'cells')}, ${size}`,
       shown: (shown, size) => `Shown: the first ${shown} of ${size}. Copy and Save take the whole table.`,
       pastedLarge: size => `${size} of cells pasted (too many to show here).`,
       copied: size => `Copied: the table as text, ${size}.`,
@@ -35,27 +47,35 @@
       saved: name => `Saved as ${name}.`,
       copyFailed: 'This browser did not allow copying. Select the table below and press Ctrl+C, or use Save.',
       pasteFailed: 'This browser did not allow reading the clipboard: press Ctrl+V instead.',
+      noText: 'The clipboard holds no text (only a picture or formatted content): the table shown is kept.',
+      noTextGiven: 'The browser gave this page no text from the clipboard: the table shown is kept. Ctrl+V pastes what the clipboard holds.',
       tooLarge: count => `Too large for this browser's memory: cells of ${count} characters. Nothing was converted; paste fewer cells at a time.`,
       tooLargeToCopy: size => `The table (${size}) is too large to copy from this browser. Use Save to keep it as a file.`,
       loadFailed: 'The converter cannot start in this browser (it needs WebAssembly with SIMD).',
-      bytes: n => `${n} ${n === '1' ? 'byte' : 'bytes'}`,
+      stopped: 'The converter stopped in this browser: reload the page to convert again.',
+      bytes: n => counted(n, 'byte', 'bytes'),
     },
     ja: {
       title: 'brisvol: セルを HTML の表に',
-      lead: 'スプレッドシートのセルをこのページに貼り付けると (Ctrl+V)、HTML の表のソースが下に表示され、そのままコピーできます。',
+      lead: 'スプレッドシートのセルをこのページに貼り付けると (Ctrl+V)、HTML の表とそのソースが表示され、そのままコピーできます。',
       unicode: 'どの文字もそのまま残ります: 山田、①、€、😀 は入れたとおりに戻ります。',
       cellsLabel: 'セル',
       cellsNote: '行の終わりは Windows と同じ CR LF です。CR をひとつも含まないテキスト (Linux や macOS から) では LF です。',
       attributesLabel: 'table タグの属性',
       attributesNote: 'brisvol.ini と同じく改行は取り除かれます。空白が必要な行末には空白を入れてください。このブラウザーが覚えておきます。',
+      headerLabel: '最初の行を見出しセル (th) にする',
+      escapeLabel: 'セルの &、<、>、" を文字参照にする',
+      optionsNote: 'どちらもオフなら、表は brisvol.exe が作るものと同じです。このブラウザーが覚えておきます。',
       tableHeading: '表',
+      previewLabel: 'はじめの行を表として表示する',
       paste: '貼り付け',
       copy: 'コピー',
       copyTable: '表としてコピー',
       save: '保存',
       offline: 'このページはオフラインで動き、どこにも何も送りません。',
       empty: 'まだセルがありません。このページに貼り付けてください。',
-      counts: (rows, cells, size) => `${rows} 行、${cells} セル、${size}`,
+      converting: done => `セルを変換しています: ${done}`,
+      counts: (rows, cells, size) => `${format(rows)} 行、${format(cells)} セル、${size}`,
       shown: (shown, size) => `${size} のうち最初の ${shown} を表示しています。コピーと保存は表全体です。`,
       pastedLarge: size => `${size} のセルを貼り付けました (多すぎるのでここには表示しません)。`,
       copied: size => `表をテキストとしてコピーしました (${size})。`,
@@ -63,10 +83,13 @@
       saved: name => `${name} として保存しました。`,
       copyFailed: 'このブラウザーではコピーできませんでした。下の表を選択して Ctrl+C を押すか、保存してください。',
       pasteFailed: 'このブラウザーではクリップボードを読めませんでした。Ctrl+V を押してください。',
+      noText: 'クリップボードにテキストがありません (画像や書式つきの内容だけです)。表示中の表はそのままです。',
+      noTextGiven: 'ブラウザーからクリップボードのテキストを受け取れませんでした。表示中の表はそのままです。Ctrl+V で貼り付けてください。',
       tooLarge: count => `このブラウザーのメモリーには大きすぎます: ${count} 文字のセル。何も変換していません。少しずつ貼り付けてください。`,
       tooLargeToCopy: size => `表 (${size}) が大きすぎて、このブラウザーからはコピーできません。保存してファイルにしてください。`,
       loadFailed: 'このブラウザーでは変換を始められません (SIMD つきの WebAssembly が必要です)。',
-      bytes: n => `${n} バイト`,
+      stopped: 'このブラウザーで変換が止まりました。もう一度変換するにはページを再読み込みしてください。',
+      bytes: n => `${format(n)} バイト`,
     },
   };
 
@@ -75,268 +98,535 @@
   const texts = kTexts[locale];
   const numbers = new Intl.NumberFormat(locale === 'ja' ? 'ja-JP' : 'en-US');
 
-  function Size(bytes) {
-    if (bytes < 1000) return texts.bytes(numbers.format(bytes));
+  function format(n) {
+    return numbers.format(n);
+  }
+
+  // A count of things in English: "1 row", "2 rows", "0 rows".
+  function counted(n, one, other) {
+    return `${format(n)} ${n === 1 ? one : other}`;
+  }
+
+  function formatSize(bytes) {
+    if (bytes < 1000) return texts.bytes(bytes);
     const [value, unit] = bytes < 1e6 ? [bytes / 1e3, 'KB'] : bytes < 1e9 ? [bytes / 1e6, 'MB'] : [bytes / 1e9, 'GB'];
     return `${new Intl.NumberFormat(locale, {maximumFractionDigits: 1}).format(value)} ${unit}`;
   }
 
   class TooLarge extends Error {}
 
-  const encoder = new TextEncoder();
-  const decoder = new TextDecoder('utf-8', {ignoreBOM: true});
-  const element = id => document.getElementById(id);
-  const cellsField = element('cells');
-  const attributesField = element('attributes');
-  const tableView = element('table');
-  const counts = element('counts');
-  const message = element('message');
-  const buttons = ['copy', 'copy-table', 'save'].map(element);
-
-  let module = null;
-  // The table on show: a PageTable in the module's memory, and what it holds.
-  let current = null;
-  // The cells it was made from, for a change of the attributes.
-  let cellsText = '';
-
-  function Say(text, alert) {
-    message.textContent = text;
-    message.classList.toggle('alert', !!alert);
+  // The module's exports as functions of JavaScript numbers. Emscripten
+  // 3.1.6 hands every 32-bit result over as a signed number: `>>> 0` reads
+  // the pointers and sizes as the unsigned numbers they are.
+  function wrapModule(module) {
+    const unsigned = call => (...values) => call(...values) >>> 0;
+    return {
+      memory: () => module.HEAPU8,  // a new view whenever the memory grows
+      malloc: unsigned(module._malloc),
+      realloc: unsigned(module._realloc),
+      free: module._free,
+      convert: unsigned(module._brisvol_convert),
+      text: unsigned(module._brisvol_text),
+      size: unsigned(module._brisvol_size),
+      rows: module._brisvol_rows,
+      cells: module._brisvol_cells,
+      freeTable: module._brisvol_free,
+    };
   }
 
-  // Copies `bytes` into the module's memory; 0 when there is no room.
-  function Place(bytes) {
-    const at = module._malloc(Math.max(bytes.length, 1)) >>> 0;
-    if (at !== 0) module.HEAPU8.set(bytes, at);
-    return at;
-  }
-
-  // Writes the UTF-8 of `text` into the module's memory: room for one byte
-  // a unit first, and only where the text goes beyond ASCII three for each
-  // unit left (encodeInto never splits a character). Nothing when there is
-  // no room.
-  function PlaceText(text) {
-    let room = Math.max(text.length, 1);
-    let at = module._malloc(room) >>> 0;
-    if (at === 0) return null;
-    let {read, written} = encoder.encodeInto(text, module.HEAPU8.subarray(at, at + room));
-    if (read < text.length) {
-      room = written + 3 * (text.length - read);
-      const grown = module._realloc(at, room) >>> 0;
-      if (grown === 0) {
-        module._free(at);
-        return null;
-      }
-      at = grown;
-      written += encoder.encodeInto(text.slice(read), module.HEAPU8.subarray(at + written, at + room)).written;
+  // The conversion over one instance of the module: the page's own, for
+  // brisvol.convert, and the worker's, for what is pasted.
+  class Converter {
+    constructor(module) {
+      this.native = wrapModule(module);
+      this.encoder = new TextEncoder();
+      this.decoder = new TextDecoder('utf-8', {ignoreBOM: true});
     }
-    return {at, size: written};
-  }
 
-  // A PageTable of the module, made from two Unicode texts, and the size of
-  // the cells' UTF-8.
-  function MakeTable(cells, attributes, pasted) {
-    const attributeBytes = encoder.encode(attributes);
-    const cellsIn = PlaceText(cells);
-    const attributesAt = cellsIn && Place(attributeBytes);
-    const table = attributesAt &&
-        module._brisvol_convert(attributesAt, attributeBytes.length, cellsIn.at, cellsIn.size, pasted ? 1 : 0) >>> 0;
-    if (cellsIn) module._free(cellsIn.at);
-    if (attributesAt) module._free(attributesAt);
-    if (!table) throw new TooLarge("brisvol: the table does not fit in this browser's memory");
-    return {table, cellsSize: cellsIn.size};
-  }
+    // Writes the UTF-8 of `text` into the module's memory, kPlaced units at
+    // a time, telling `progress` the share done: room for one byte a unit
+    // first, and only where the text goes beyond ASCII three for each unit
+    // left (encodeInto never splits a character, and no piece ends between
+    // the two units of one). Throws TooLarge when there is no room.
+    placeText(text, progress) {
+      const native = this.native;
+      let room = Math.max(text.length, 1);
+      let at = native.malloc(room);
+      if (at === 0) throw new TooLarge();
+      let read = 0;
+      let written = 0;
+      while (read < text.length) {
+        let end = Math.min(read + kPlaced, text.length);
+        if (end < text.length && (text.charCodeAt(end - 1) & 0xFC00) === 0xD800) --end;
+        const piece = this.encoder.encodeInto(text.slice(read, end), native.memory().subarray(at + written, at + room));
+        read += piece.read;
+        written += piece.written;
+        if (read < end) {
+          room = written + 3 * (text.length - read);
+          const grown = native.realloc(at, room);
+          if (grown === 0) {
+            native.free(at);
+            throw new TooLarge();
+          }
+          at = grown;
+        }
+        if (progress) progress(read / text.length);
+      }
+      return {at, size: written};
+    }
 
-  // The table's bytes, a view of the module's memory until its next call.
-  function Bytes(table) {
-    const at = module._brisvol_text(table) >>> 0;
-    return module.HEAPU8.subarray(at, at + (module._brisvol_size(table) >>> 0));
+    // Calls `use` with the UTF-8 of `text` placed in the module's memory,
+    // and frees it again.
+    withPlaced(text, progress, use) {
+      const placed = this.placeText(text, progress);
+      try {
+        return use(placed);
+      } finally {
+        this.native.free(placed.at);
+      }
+    }
+
+    // A PageTable of the module made from two Unicode texts, its cells
+    // written as `options` ({header, escape}) says, and the size of the
+    // cells' UTF-8.
+    makeTable(cells, attributes, pasted, options, progress) {
+      return this.withPlaced(cells, progress, cellsIn => this.withPlaced(attributes, null, attributesIn => {
+        const table = this.native.convert(attributesIn.at, attributesIn.size, cellsIn.at, cellsIn.size, pasted ? 1 : 0,
+                                          options.header ? 1 : 0, options.escape ? 1 : 0);
+        if (table === 0) throw new TooLarge();
+        return {table, cellsSize: cellsIn.size};
+      }));
+    }
+
+    // The table's bytes, a view of the module's memory until its next call.
+    bytes(table) {
+      const at = this.native.text(table);
+      return this.native.memory().subarray(at, at + this.native.size(table));
+    }
+
+    // The table text of cells whose rows end in CR LF.
+    convert(cells, attributes, options) {
+      const {table} = this.makeTable(cells, attributes, false, options, null);
+      try {
+        return this.decoder.decode(this.bytes(table));
+      } finally {
+        this.native.freeTable(table);
+      }
+    }
   }
 
   // The first bytes of UTF-8 text, cut before a character that would not fit.
-  function Beginning(bytes, size) {
+  function beginning(bytes, size) {
     if (bytes.length <= size) return bytes;
     while (size > 0 && (bytes[size] & 0xC0) === 0x80) --size;
     return bytes.subarray(0, size);
   }
 
-  function Convert(cells, attributes) {
-    const {table} = MakeTable(cells, attributes, false);
+  // The worker: converts the pasted cells that the page sends, one request
+  // after another, and keeps the newest table for Copy and Save. Every
+  // answer names the request it answers.
+  function serveThePage() {
+    let converter = null;
+    let table = null;  // {id, table}
+    let pieces = {call: 0, texts: []};  // the cells handed over for a conversion
+    const started = BrisvolModule({onAbort: () => postMessage({kind: 'failed'})}).ready
+        .then(module => { converter = new Converter(module); });
+    const drop = () => {
+      if (table) converter.native.freeTable(table.table);
+      table = null;
+    };
+    const held = id => table && table.id === id;
+    const answers = {
+      start() {
+        return {kind: 'ready'};
+      },
+      piece({call, text}) {
+        if (call !== pieces.call) pieces = {call, texts: []};
+        pieces.texts.push(text);
+      },
+      convert({call: id, attributes, options}) {
+        const cells = pieces.call === id ? pieces.texts.join('') : '';
+        pieces = {call: 0, texts: []};
+        drop();
+        // A progress message for each hundredth, not for each piece.
+        let told = 0;
+        const progress = done => {
+          const hundredths = Math.floor(done * 100);
+          if (hundredths > told) postMessage({kind: 'progress', call: id, done: (told = hundredths) / 100});
+        };
+        let made;
+        try {
+          made = converter.makeTable(cells, attributes, true, options, cells.length > kPlaced ? progress : null);
+        } catch (e) {
+          if (!(e instanceof TooLarge)) throw e;
+          return {kind: 'tooLarge'};
+        }
+        table = {id, table: made.table};
+        const native = converter.native;
+        const bytes = converter.bytes(made.table);
+        const shown = beginning(bytes, kShown);
+        return {kind: 'table', cellsSize: made.cellsSize, size: bytes.length, rows: native.rows(made.table),
+                cells: native.cells(made.table), shown: converter.decoder.decode(shown), shownSize: shown.length};
+      },
+      text({table: id}) {
+        if (!held(id)) return {kind: 'gone'};
+        const bytes = converter.bytes(table.table);
+        let text = '';
+        try {
+          text = converter.decoder.decode(bytes);
+        } catch (e) {
+          // too large for one string, as below
+        }
+        // Past the engine's longest string, Chromium's decode gives "" without a word.
+        return text || bytes.length === 0 ? {kind: 'text', text} : {kind: 'tooLargeToCopy'};
+      },
+      blob({table: id}) {
+        if (!held(id)) return {kind: 'gone'};
+        return {kind: 'blob', blob: new Blob([converter.bytes(table.table)], {type: 'text/html;charset=utf-8'})};
+      },
+    };
+    // A call that fails (the module did not start, or an answer threw) is
+    // answered as failed.
+    let queue = started;
+    onmessage = ({data}) => {
+      queue = queue.then(() => {
+        const answer = answers[data.kind](data);
+        if (answer) postMessage({call: data.call, ...answer});
+      }).catch(() => postMessage({call: data.call, kind: 'failed'}));
+    };
+  }
+
+  if (typeof document === 'undefined') return serveThePage();
+
+  // This script as the page holds it, the module's code before it: the
+  // worker runs the same text.
+  const ownScript = document.currentScript.textContent;
+
+  const element = id => document.getElementById(id);
+  const cellsField = element('cells');
+  const attributesField = element('attributes');
+  const resultSection = element('result');
+  const tableView = element('table');
+  const counts = element('counts');
+  const progressBar = element('progress');
+  const message = element('message');
+  const previewChoice = element('preview');
+  const cellOptions = () => ({header: element('header').checked, escape: element('escape').checked});
+  const buttons = ['copy', 'copy-table', 'save'].map(element);
+  const percent = new Intl.NumberFormat(locale, {style: 'percent'});
+
+  let pageConverter = null;  // for brisvol.convert, which answers at once
+  let worker = null;
+  // The table on show, held by the worker: the number of the call that made
+  // it, and its counts.
+  let current = null;
+  // The cells it was made from, for a change of the attributes.
+  let cellsText = '';
+  // The preview's table: the start tag and the first rows of the table.
+  let previewTable = '';
+  // The call of the newest conversion asked for.
+  let newest = 0;
+
+  // Sends `request` to the worker as the call of that number (from
+  // ++calls); resolves with its answer, and calls `progress` with each share
+  // of the work it reports on the way.
+  let calls = 0;
+  const waiting = new Map();
+  function ask(call, request, progress) {
+    worker.postMessage({call, ...request});
+    return new Promise((resolve, reject) => waiting.set(call, {resolve, reject, progress}));
+  }
+
+  // The worker failed where nothing of the page can: every call under way
+  // ends with it.
+  class Stopped extends Error {}
+
+  function hear({data}) {
+    if (data.kind === 'failed' && !data.call) return stop();  // the module aborted
+    const waiter = waiting.get(data.call);
+    if (!waiter) return;
+    if (data.kind === 'progress') return waiter.progress && waiter.progress(data.done);
+    waiting.delete(data.call);
+    return data.kind === 'failed' ? waiter.reject(new Stopped()) : waiter.resolve(data);
+  }
+
+  function stop() {
+    for (const waiter of waiting.values()) waiter.reject(new Stopped());
+    waiting.clear();
+    failed();
+  }
+
+  // The section says it is busy while the worker works for it; the tests
+  // wait for that to end.
+  let working = 0;
+  async function whileWorking(work) {
+    resultSection.setAttribute('aria-busy', String(++working > 0));
     try {
-      return decoder.decode(Bytes(table));
+      return await work();
+    } catch (e) {
+      if (!(e instanceof Stopped)) throw e;
+      failed();
     } finally {
-      module._brisvol_free(table);
+      resultSection.setAttribute('aria-busy', String(--working > 0));
     }
   }
 
-  function Show() {
-    const size = current ? current.size : 0;
+  function say(text, alert) {
+    message.textContent = text;
+    message.classList.toggle('alert', !!alert);
+  }
+
+  function showProgress(done) {
+    progressBar.hidden = done === null;
+    if (done === null) return;
+    progressBar.value = done;
+    counts.textContent = texts.converting(percent.format(done));
+  }
+
+  // Shows the current table: its counts and `shown`, the text of its first
+  // `shownSize` bytes.
+  function show(shown, shownSize) {
     buttons.forEach(button => { button.disabled = !current; });
+    showProgress(null);
+    previewTable = current ? previewOf(shown) : '';
+    showPreview();
     if (!current) {
       counts.textContent = texts.empty;
       tableView.textContent = '';
       return;
     }
-    counts.textContent = texts.counts(numbers.format(current.rows), numbers.format(current.cells), Size(size));
-    const shown = Beginning(Bytes(current.table), kShown);
-    tableView.textContent = decoder.decode(shown);
-    if (shown.length < size) Say(texts.shown(Size(shown.length), Size(size)));
+    counts.textContent = texts.counts(current.rows, current.cells, formatSize(current.size));
+    tableView.textContent = shown;
+    if (shownSize < current.size) say(texts.shown(formatSize(shownSize), formatSize(current.size)));
   }
 
-  function Drop() {
-    if (current) module._brisvol_free(current.table);
-    current = null;
-  }
-
-  // Converts the cells as they were pasted and shows the table.
-  function Take(cells) {
-    cellsText = cells;
-    Say('');
-    Drop();
-    try {
-      const {table, cellsSize} = MakeTable(cells, attributesField.value, true);
-      current = {table, cellsSize, size: module._brisvol_size(table) >>> 0,
-                 rows: module._brisvol_rows(table), cells: module._brisvol_cells(table)};
-    } catch (e) {
-      if (!(e instanceof TooLarge)) throw e;
-      Show();
-      return Say(texts.tooLarge(numbers.format(cells.length)), true);
+  // The start tag and the first kPreviewRows rows of the shown beginning of
+  // a table, closed again: the whole table where it has no more rows.
+  function previewOf(shown) {
+    let end = shown.indexOf('\r\n') + 2;
+    for (let rows = 0; rows < kPreviewRows; ++rows) {
+      const at = shown.indexOf(kRowEnd, end);
+      if (at < 0) break;
+      end = at + kRowEnd.length;
     }
-    Show();
+    return shown.slice(0, end) + '</table>';
   }
 
-  function TakePasted(cells) {
+  // The preview renders the cells as HTML in a frame whose sandbox lets
+  // nothing in it run, submit or navigate the page, under the page's policy,
+  // which loads nothing from anywhere. A new frame each time: Chromium 156
+  // lays out no document that a change of srcdoc brings into a sandboxed
+  // frame (seen headless).
+  function showPreview() {
+    const shown = element('preview-frame');
+    const frame = shown.cloneNode(false);
+    frame.hidden = !previewChoice.checked || !previewTable;
+    frame.srcdoc = frame.hidden ? '' : kPreviewHead + previewTable;
+    shown.replaceWith(frame);
+  }
+
+  // Converts the cells as they were pasted and shows the table once the
+  // worker has made it; a newer conversion asked for meanwhile wins.
+  function take(cells, echoed = true) {
+    cellsText = cells;
+    current = null;
+    const call = newest = ++calls;
+    buttons.forEach(button => { button.disabled = true; });
+    if (cells.length > kPlaced) showProgress(0);
+    return whileWorking(async () => {
+      for (let at = 0; at < cells.length; at += kPlaced) {
+        if (at > 0) await new Promise(resolve => setTimeout(resolve));
+        if (call !== newest) return;  // a newer conversion is on its way
+        worker.postMessage({kind: 'piece', call, text: cells.slice(at, at + kPlaced)});
+      }
+      const answer = await ask(call, {kind: 'convert', attributes: attributesField.value, options: cellOptions()},
+                               cells.length > kPlaced ? showProgress : null);
+      if (call !== newest) return;
+      say('');
+      if (answer.kind === 'tooLarge') {
+        show();
+        return say(texts.tooLarge(format(cells.length)), true);
+      }
+      current = {call, size: answer.size, rows: answer.rows, cells: answer.cells};
+      show(answer.shown, answer.shownSize);
+      if (!echoed) say(texts.pastedLarge(formatSize(answer.cellsSize)) + ' ' + message.textContent);
+    });
+  }
+
+  function takePasted(cells) {
+    if (cells === '') return say(texts.noText, true);
     const echoed = cells.length <= kEchoed;
     cellsField.value = echoed ? cells : '';
-    Take(cells);
-    if (!echoed && current) Say(texts.pastedLarge(Size(current.cellsSize)) + ' ' + message.textContent);
+    take(cells, echoed);
   }
 
-  // The whole table as text; nothing when the browser cannot hold it as one.
-  function WholeText() {
+  // Puts the whole table on the clipboard as text/plain, and with `asTable`
+  // also as text/html: the worker decodes it, and the copy event sets it as
+  // it is while the user's click still lets the page copy.
+  function copy(asTable) {
+    const table = current;
+    return whileWorking(async () => {
+      const answer = await ask(++calls, {kind: 'text', table: table.call});
+      if (answer.kind === 'gone') return;
+      if (answer.kind === 'tooLargeToCopy') return say(texts.tooLargeToCopy(formatSize(table.size)), true);
+      const text = answer.text;
+      const done = () => say((asTable ? texts.copiedTable : texts.copied)(formatSize(table.size)));
+      let copied = false;
+      const onCopy = event => {
+        event.preventDefault();
+        event.clipboardData.setData('text/plain', text);
+        if (asTable) event.clipboardData.setData('text/html', text);
+        copied = true;
+      };
+      document.addEventListener('copy', onCopy);
+      try {
+        document.execCommand('copy');
+      } catch (e) {
+        copied = false;
+      } finally {
+        document.removeEventListener('copy', onCopy);
+      }
+      if (copied) return done();
+      const clipboard = navigator.clipboard;
+      let write = null;
+      if (clipboard && asTable && clipboard.write && window.ClipboardItem) {
+        write = clipboard.write([new ClipboardItem({
+          'text/plain': new Blob([text], {type: 'text/plain'}),
+          'text/html': new Blob([text], {type: 'text/html'}),
+        })]);
+      } else if (clipboard && clipboard.writeText) {
+        write = clipboard.writeText(text);
+      }
+      if (!write) return say(texts.copyFailed, true);
+      return write.then(done, () => say(texts.copyFailed, true));
+    });
+  }
+
+  function save() {
+    const table = current;
+    return whileWorking(async () => {
+      const answer = await ask(++calls, {kind: 'blob', table: table.call});
+      if (answer.kind === 'gone') return;
+      const url = URL.createObjectURL(answer.blob);
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = kSaveName;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      say(texts.saved(kSaveName));
+    });
+  }
+
+  // What this browser remembers under `key`; `fallback` where it has nothing.
+  function remembered(key, fallback) {
     try {
-      return decoder.decode(Bytes(current.table));
+      const value = localStorage.getItem(key);
+      return value === null ? fallback : value;
     } catch (e) {
-      Say(texts.tooLargeToCopy(Size(current.size)), true);
-      return null;
+      return fallback;  // storage refused (private mode, file pages in some browsers)
     }
   }
 
-  // Puts the text on the clipboard as text/plain, and with `asTable` also as
-  // text/html; the copy event sets the data as it is, in the user's click.
-  function Copy(asTable) {
-    const text = WholeText();
-    if (text === null) return;
-    const done = () => Say((asTable ? texts.copiedTable : texts.copied)(Size(current.size)));
-    let copied = false;
-    const onCopy = event => {
-      event.preventDefault();
-      event.clipboardData.setData('text/plain', text);
-      if (asTable) event.clipboardData.setData('text/html', text);
-      copied = true;
+  function remember(key, value) {
+    try {
+      localStorage.setItem(key, value);
+    } catch (e) {
+      // the setting then lasts as long as the page
+    }
+  }
+
+  function listen() {
+    attributesField.value = remembered(kStoredAttributes, '');
+    // A new setting converts the cells again; a large text once the typing pauses.
+    let pending = 0;
+    const retake = () => {
+      clearTimeout(pending);
+      if (cellsText.length <= kEchoed) return take(cellsText);
+      pending = setTimeout(() => take(cellsText, false), 300);
     };
-    document.addEventListener('copy', onCopy);
-    try {
-      document.execCommand('copy');
-    } catch (e) {
-      copied = false;
-    } finally {
-      document.removeEventListener('copy', onCopy);
+    for (const {id, key, checked} of kChoices) {
+      const box = element(id);
+      box.checked = remembered(key, checked ? 'yes' : 'no') === 'yes';
+      box.addEventListener('change', () => {
+        remember(key, box.checked ? 'yes' : 'no');
+        return box === previewChoice ? showPreview() : retake();
+      });
     }
-    if (copied) return done();
-    const clipboard = navigator.clipboard;
-    let write = null;
-    if (clipboard && asTable && clipboard.write && window.ClipboardItem) {
-      write = clipboard.write([new ClipboardItem({
-        'text/plain': new Blob([text], {type: 'text/plain'}),
-        'text/html': new Blob([text], {type: 'text/html'}),
-      })]);
-    } else if (clipboard && clipboard.writeText) {
-      write = clipboard.writeText(text);
-    }
-    if (!write) return Say(texts.copyFailed, true);
-    write.then(done, () => Say(texts.copyFailed, true));
-  }
-
-  function Save() {
-    const url = URL.createObjectURL(new Blob([Bytes(current.table)], {type: 'text/html;charset=utf-8'}));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = kSaveName;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
-    Say(texts.saved(kSaveName));
-  }
-
-  function LoadAttributes() {
-    try {
-      return localStorage.getItem(kStoredAttributes) || '';
-    } catch (e) {
-      return '';  // storage refused (private mode, file pages in some browsers)
-    }
-  }
-
-  function StoreAttributes(text) {
-    try {
-      localStorage.setItem(kStoredAttributes, text);
-    } catch (e) {
-      // the attributes then last as long as the page
-    }
-  }
-
-  function Start(loaded) {
-    module = loaded;
-    attributesField.value = LoadAttributes();
     document.addEventListener('paste', event => {
       if (event.target === attributesField) return;  // typed into the attributes as text
       event.preventDefault();
-      TakePasted(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
+      takePasted(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
     });
     // A typed text: the field's value ends its rows in LF alone.
-    cellsField.addEventListener('input', () => Take(cellsField.value));
-    let pending = 0;
+    cellsField.addEventListener('input', () => take(cellsField.value));
     attributesField.addEventListener('input', () => {
-      StoreAttributes(attributesField.value);
-      clearTimeout(pending);
-      pending = setTimeout(() => Take(cellsText), cellsText.length > kEchoed ? 300 : 0);
+      remember(kStoredAttributes, attributesField.value);
+      retake();
     });
-    element('copy').addEventListener('click', () => Copy(false));
-    element('copy-table').addEventListener('click', () => Copy(true));
-    element('save').addEventListener('click', Save);
+    element('copy').addEventListener('click', () => copy(false));
+    element('copy-table').addEventListener('click', () => copy(true));
+    element('save').addEventListener('click', save);
     const paste = element('paste');
     if (navigator.clipboard && navigator.clipboard.readText) {
       paste.hidden = false;
       paste.addEventListener('click', () => {
-        navigator.clipboard.readText().then(TakePasted, () => Say(texts.pasteFailed, true));
+        // Opened from disk, Chromium may give the button "" whatever the clipboard holds.
+        navigator.clipboard.readText().then(text => text ? takePasted(text) : say(texts.noTextGiven, true),
+                                            () => say(texts.pasteFailed, true));
       });
     }
-    Show();
+    show();
     document.documentElement.dataset.ready = 'yes';
   }
 
   document.documentElement.lang = locale;
-  document.title = texts.title;
-  for (const node of document.querySelectorAll('[data-text]')) node.textContent = texts[node.dataset.text];
+  if (locale !== 'en') {
+    for (const node of document.querySelectorAll('[data-text]')) node.textContent = texts[node.dataset.text];
+  }
+  document.title = document.querySelector('h1').textContent;
 
   let ready;
   window.brisvol = {
     // The table text of `cells` (rows ending in CR LF) under the attributes
-    // text `attributes`, flattened as brisvol.ini is.
-    convert(cells, attributes) {
-      if (!module) throw new Error('brisvol: the converter has not started yet');
-      return Convert(String(cells), String(attributes === undefined ? '' : attributes));
+    // text `attributes`, flattened as brisvol.ini is, its cells written as
+    // `options` says: {header: true} for the first row as header cells,
+    // {escape: true} for & < > " as character references.
+    // No attributes (undefined) means none: "<table >"; no options, both off.
+    convert(cells, attributes, options) {
+      if (typeof cells !== 'string') throw new TypeError('brisvol.convert: cells must be a string');
+      if (attributes !== undefined && typeof attributes !== 'string') {
+        throw new TypeError('brisvol.convert: attributes must be a string, or omitted');
+      }
+      if (options !== undefined && (typeof options !== 'object' || options === null ||
+          Object.entries(options).some(([key, value]) => !['header', 'escape'].includes(key) || typeof value !== 'boolean'))) {
+        throw new TypeError('brisvol.convert: options must be an object of the booleans header and escape, or omitted');
+      }
+      if (!pageConverter) throw new Error('brisvol: the converter has not started yet');
+      return pageConverter.convert(cells, attributes === undefined ? '' : attributes, options || {});
     },
     ready: new Promise(resolve => { ready = resolve; }),
   };
-  const failed = () => {
-    Say(texts.loadFailed, true);
-    document.documentElement.dataset.ready = 'failed';
-  };
+  // Says that the converter cannot start, or, once it has, that it stopped.
+  function failed() {
+    const started = document.documentElement.dataset.ready === 'yes';
+    say(started ? texts.stopped : texts.loadFailed, true);
+    if (!started) document.documentElement.dataset.ready = 'failed';
+    buttons.forEach(button => { button.disabled = true; });
+  }
   try {
-    // The factory of this emscripten gives the module, which is ready when its promise resolves.
-    BrisvolModule({onAbort: failed}).ready.then(loaded => { Start(loaded); ready(); }, failed);
+    worker = new Worker(URL.createObjectURL(new Blob([ownScript], {type: 'text/javascript'})));
+    worker.onmessage = hear;
+    worker.onerror = stop;
+    // Emscripten 3.1.6's factory returns the module at once, ready to be
+    // called when its `ready` promise resolves.
+    const pageModule = BrisvolModule({onAbort: failed}).ready;
+    Promise.all([pageModule, ask(++calls, {kind: 'start'})]).then(([module]) => {
+      pageConverter = new Converter(module);
+      listen();
+      ready();
+    }, failed);
   } catch (e) {
     failed();
   }

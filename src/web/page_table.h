@@ -4,9 +4,10 @@
 // a TAB, CR or LF).
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "table/html_table.h"
 
 namespace brisvol::web {
 
@@ -18,14 +19,14 @@ enum class Rows {
 };
 
 struct PageTable {
-  std::string text;         // the table's source
-  std::uint64_t rows = 0;   // its <tr> elements
-  std::uint64_t cells = 0;  // its <td> elements
+  std::string text;  // the table's source
+  TableSize size;    // its bytes, <tr> and <td> elements
 };
 
 // The table of `cells` with the start tag's attributes from `attributeText`,
-// flattened as brisvol.ini is. Throws std::bad_alloc or std::length_error
-// when it does not fit in memory.
-PageTable MakePageTable(std::string_view attributeText, std::string_view cells, Rows rows);
+// flattened as brisvol.ini is, its cells written as `options` says. Throws
+// std::bad_alloc or std::length_error when it does not fit in memory.
+PageTable MakePageTable(std::string_view attributeText, std::string_view cells, Rows rows,
+                        CellOptions options = {});
 
 }  // namespace brisvol::web

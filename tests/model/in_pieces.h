@@ -26,8 +26,8 @@ inline constexpr unsigned kBlockSizes[] = {32, 64};
 // sanitizer.
 template <class Mask>
 std::string BuildInPieces(std::string_view attributes, std::string_view cells, const LeadBytes& lead,
-                          std::size_t pieceSize) {
-  BasicRowEmitter<Mask> rows(lead);
+                          std::size_t pieceSize, CellOptions options) {
+  BasicRowEmitter<Mask> rows(lead, options);
   std::string table = TableStart(attributes);
   std::vector<char> out;
   for (std::size_t at = 0; at < cells.size(); at += pieceSize) {
@@ -45,16 +45,28 @@ std::string BuildInPieces(std::string_view attributes, std::string_view cells, c
 // The same with blocks of `blockSize` bytes (one of kBlockSizes; 64 is the
 // machine word's width).
 inline std::string BuildInPieces(std::string_view attributes, std::string_view cells, const LeadBytes& lead,
-                                 std::size_t pieceSize, unsigned blockSize) {
-  return blockSize == 32 ? BuildInPieces<std::uint32_t>(attributes, cells, lead, pieceSize)
-                         : BuildInPieces<std::uintptr_t>(attributes, cells, lead, pieceSize);
+                                 std::size_t pieceSize, unsigned blockSize, CellOptions options = {}) {
+  return blockSize == 32 ? BuildInPieces<std::uint32_t>(attributes, cells, lead, pieceSize, options)
+                         : BuildInPieces<std::uintptr_t>(attributes, cells, lead, pieceSize, options);
 }
 
 // What the emitter with blocks of `blockSize` bytes counts for the rows of
 // a whole text, from a fresh start.
-inline std::uint64_t CountRest(std::string_view cells, const LeadBytes& lead, unsigned blockSize) {
-  return blockSize == 32 ? BasicRowEmitter<std::uint32_t>(lead).CountRest(cells)
-                         : BasicRowEmitter<std::uintptr_t>(lead).CountRest(cells);
+inline TableSize CountRest(std::string_view cells, const LeadBytes& lead, unsigned blockSize,
+                           CellOptions options = {}) {
+  return blockSize == 32 ? BasicRowEmitter<std::uint32_t>(lead, options).CountRest(cells)
+                         : BasicRowEmitter<std::uintptr_t>(lead, options).CountRest(cells);
 }
+
+// What the emitter with blocks of `blockSize` bytes counts for a whole text
+// the fast way, as it sizes the table.
+inline TableSize CountWhole(std::string_view cells, const LeadBytes& lead, unsigned blockSize,
+                            CellOptions options = {}) {
+  return blockSize == 32 ? BasicRowEmitter<std::uint32_t>(lead, options).CountWhole(cells)
+                         : BasicRowEmitter<std::uintptr_t>(lead, options).CountWhole(cells);
+}
+
+// Every combination of the cell options, none first.
+inline constexpr CellOptions kAllOptions[] = {{}, {.header = true}, {.escape = true}, {.header = true, .escape = true}};
 
 }  // namespace brisvol::test

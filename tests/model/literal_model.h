@@ -3,10 +3,12 @@
 // tests and the fuzzers hold the product against it.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "table/html_table.h"
 #include "table/lead_bytes.h"
 
 namespace brisvol::model {
@@ -22,10 +24,11 @@ inline bool SkippedBySecondByteRule(const std::string& remainder, std::size_t po
   return count % 2 == 1;
 }
 
-inline std::string ReplaceAll(const std::string& text, const std::string& pattern,
-                              const std::string& replacement, const LeadBytes& lead) {
-  if (text.empty()) return "";
-  std::string result;
+// The pieces of `text` around the occurrences of `pattern` that the search
+// finds from the left, each searched for in the remainder after the last.
+inline std::vector<std::string> SplitAll(const std::string& text, const std::string& pattern,
+                                         const LeadBytes& lead) {
+  std::vector<std::string> pieces;
   std::string remainder = text;
   while (!remainder.empty()) {
     std::size_t found = std::string::npos;
@@ -38,13 +41,19 @@ inline std::string ReplaceAll(const std::string& text, const std::string& patter
       }
       from = at + 1;
     }
-    if (found == std::string::npos) {
-      result += remainder;
-      break;
-    }
-    result += remainder.substr(0, found) + replacement;
+    if (found == std::string::npos) break;
+    pieces.push_back(remainder.substr(0, found));
     remainder = remainder.substr(found + pattern.size());
   }
+  pieces.push_back(remainder);
+  return pieces;
+}
+
+inline std::string ReplaceAll(const std::string& text, const std::string& pattern,
+                              const std::string& replacement, const LeadBytes& lead) {
+  const std::vector<std::string> pieces = SplitAll(text, pattern, lead);
+  std::string result = pieces.front();
+  for (std::size_t i = 1; i < pieces.size(); ++i) result += replacement + pieces[i];
   return result;
 }
 
@@ -56,6 +65,46 @@ inline std::string BuildHtmlTable(const std::string& attributes, const std::stri
                       "<td>" + step2;
   std::string step4 = step3 + "</td>" + "\r\n" + "</tr>" + "\r\n" + "</table>";
   return ReplaceAll(step4, "<tr>\r\n<td></td>\r\n</tr>\r\n", "", lead);
+}
+
+// The cell text escaped: "&" first, so that no entity is escaped again, then
+// "<", ">" and the double quote, each found as the separators are.
+inline std::string Escape(const std::string& cells, const LeadBytes& lead) {
+  std::string text = ReplaceAll(cells, "&", "&amp;", lead);
+  text = ReplaceAll(text, "<", "&lt;", lead);
+  text = ReplaceAll(text, ">", "&gt;", lead);
+  return ReplaceAll(text, "\"", "&quot;", lead);
+}
+
+// The table with the options: the table of the escaped cells, and with a
+// header, its first row block, which follows the start tag, written again
+// with "th" in place of "td" from the first non-empty row of the cells.
+inline std::string BuildHtmlTable(const std::string& attributes, const std::string& cells,
+                                  const LeadBytes& lead, CellOptions options) {
+  const std::string text = options.escape ? Escape(cells, lead) : cells;
+  std::string table = BuildHtmlTable(attributes, text, lead);
+  if (!options.header) return table;
+  for (const std::string& row : SplitAll(text, "\r\n", lead)) {
+    if (row.empty()) continue;
+    const std::size_t at = ("<table " + attributes + ">\r\n").size();
+    const std::string data = "<tr>\r\n<td>" + ReplaceAll(row, "\t", "</td><td>", lead) + "</td>\r\n</tr>\r\n";
+    if (table.compare(at, data.size(), data) != 0) throw std::logic_error("the first row block is not the first row's");
+    return table.replace(at, data.size(),
+                         "<tr>\r\n<th>" + ReplaceAll(row, "\t", "</th><th>", lead) + "</th>\r\n</tr>\r\n");
+  }
+  return table;
+}
+
+// What `table`, the table of `cells`, holds: a row for every non-empty row
+// of the cells, a cell for every piece of it between TABs.
+inline TableSize SizeOf(const std::string& table, const std::string& cells, const LeadBytes& lead) {
+  TableSize size{table.size(), 0, 0};
+  for (const std::string& row : SplitAll(cells, "\r\n", lead)) {
+    if (row.empty()) continue;
+    ++size.rows;
+    size.cells += SplitAll(row, "\t", lead).size();
+  }
+  return size;
 }
 
 inline std::string FlattenAttributeText(const std::string& content, const LeadBytes& lead) {

@@ -9,13 +9,13 @@
 
 #include "model/in_pieces.h"
 #include "model/literal_model.h"
-#include "table/replace_all.h"
 #include "table/row_emitter.h"
 
 namespace brisvol {
 namespace {
 
 using test::BuildInPieces;
+using test::kAllOptions;
 using test::kBlockSizes;
 
 const LeadBytes kSingleByte;
@@ -30,48 +30,17 @@ struct TableCase {
 
 void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 
-// The table of cases the table text is defined by.
+}  // namespace
+
+void PrintTo(const TableSize& size, std::ostream* os) {
+  *os << "{" << size.bytes << " bytes, " << size.rows << " rows, " << size.cells << " cells}";
+}
+
+namespace {
+
+// The table of cases the table text is defined by (the browser test reads it too).
 const TableCase kCases[] = {
-    {"EmptyCellText", "border=1", "", "<table border=1>\r\n</table>"},
-    {"OneSeparator", "border=1", "\r\n", "<table border=1>\r\n</table>"},
-    {"TwoSeparators", "border=1", "\r\n\r\n", "<table border=1>\r\n</table>"},
-    {"TwoRows", "border=1", "a\tb\r\nc\td",
-     "<table border=1>\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c</td><td>d</td>\r\n"
-     "</tr>\r\n</table>"},
-    {"OneFinalSeparator", "border=1", "a\tb\r\nc\td\r\n",
-     "<table border=1>\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c</td><td>d</td>\r\n"
-     "</tr>\r\n</table>"},
-    {"TwoFinalSeparators", "border=1", "a\tb\r\nc\td\r\n\r\n",
-     "<table border=1>\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c</td><td>d</td>\r\n"
-     "</tr>\r\n</table>"},
-    {"EmptyFirstRow", "border=1", "\r\na", "<table border=1>\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n</table>"},
-    {"BlankLineInTheMiddle", "border=1", "a\r\n\r\nb",
-     "<table border=1>\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n<tr>\r\n<td>b</td>\r\n</tr>\r\n</table>"},
-    {"RowOfOneTab", "border=1", "a\r\n\t\r\nb",
-     "<table border=1>\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n<tr>\r\n<td></td><td></td>\r\n</tr>\r\n"
-     "<tr>\r\n<td>b</td>\r\n</tr>\r\n</table>"},
-    {"OneTabOnly", "border=1", "\t",
-     "<table border=1>\r\n<tr>\r\n<td></td><td></td>\r\n</tr>\r\n</table>"},
-    {"RowOfOneBlank", "border=1", " \r\n", "<table border=1>\r\n<tr>\r\n<td> </td>\r\n</tr>\r\n</table>"},
-    {"RowsOfUnequalLength", "border=1", "a\tb\r\nc",
-     "<table border=1>\r\n<tr>\r\n<td>a</td><td>b</td>\r\n</tr>\r\n<tr>\r\n<td>c</td>\r\n</tr>\r\n"
-     "</table>"},
-    {"LoneCrAndLf", "border=1", "a\rb\nc",
-     "<table border=1>\r\n<tr>\r\n<td>a\rb\nc</td>\r\n</tr>\r\n</table>"},
-    {"CrBeforeAndLfAfterSeparator", "border=1", "a\r\r\nb\r\n\nc",
-     "<table border=1>\r\n<tr>\r\n<td>a\r</td>\r\n</tr>\r\n<tr>\r\n<td>b</td>\r\n</tr>\r\n<tr>\r\n"
-     "<td>\nc</td>\r\n</tr>\r\n</table>"},
-    {"FinalLoneCr", "border=1", "a\r", "<table border=1>\r\n<tr>\r\n<td>a\r</td>\r\n</tr>\r\n</table>"},
-    {"MarkupInCells", "border=1", "x<y>&z\t'q'",
-     "<table border=1>\r\n<tr>\r\n<td>x<y>&z</td><td>'q'</td>\r\n</tr>\r\n</table>"},
-    {"CellsHoldTheEmptyRowText", "border=1", "x<tr>\r\n<td></td>\r\n</tr>\r\ny",
-     "<table border=1>\r\n<tr>\r\n<td>x<tr></td>\r\n</tr>\r\n<tr>\r\n<td><td></td></td>\r\n</tr>\r\n"
-     "<tr>\r\n<td></tr></td>\r\n</tr>\r\n<tr>\r\n<td>y</td>\r\n</tr>\r\n</table>"},
-    {"EmptyAttributes", "", "a", "<table >\r\n<tr>\r\n<td>a</td>\r\n</tr>\r\n</table>"},
-    {"EmptyAttributesAndCells", "", "", "<table >\r\n</table>"},
-    {"AttributesWithTab", "a\tb", "x", "<table a\tb>\r\n<tr>\r\n<td>x</td>\r\n</tr>\r\n</table>"},
-    {"QuotesPassThrough", "class=\"t\"", "\"q\"",
-     "<table class=\"t\">\r\n<tr>\r\n<td>\"q\"</td>\r\n</tr>\r\n</table>"},
+#include "table_cases.inc"
 };
 
 class TableCases : public testing::TestWithParam<TableCase> {};
@@ -82,6 +51,9 @@ TEST_P(TableCases, BuilderAndLiteralModelGiveTheDefinedTable) {
   EXPECT_EQ(model::BuildHtmlTable(c.attributes, c.cells, kSingleByte), c.table);
   // Well-formed single-byte text reads the same under a double-byte code page.
   EXPECT_EQ(BuildHtmlTable(c.attributes, c.cells, kCp932), c.table);
+  const TableSize size = model::SizeOf(c.table, c.cells, kSingleByte);
+  EXPECT_EQ(HtmlTableSize(c.attributes, c.cells, kSingleByte), size);
+  EXPECT_EQ(HtmlTableSize(c.attributes, c.cells, kCp932), size);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TableCases, testing::ValuesIn(kCases),
@@ -119,26 +91,82 @@ TEST_P(Cp932Cases, SecondByteRuleDecidesWhichSeparatorsCount) {
   EXPECT_EQ(BuildHtmlTable("", c.cells, kCp932), c.tableUnder932);
   EXPECT_EQ(model::BuildHtmlTable("", c.cells, kCp932), c.tableUnder932);
   EXPECT_EQ(BuildHtmlTable("", c.cells, kSingleByte), c.tableSingleByte);
+  EXPECT_EQ(HtmlTableSize("", c.cells, kCp932), model::SizeOf(c.tableUnder932, c.cells, kCp932));
+  EXPECT_EQ(HtmlTableSize("", c.cells, kSingleByte), model::SizeOf(c.tableSingleByte, c.cells, kSingleByte));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Cp932Cases, testing::ValuesIn(kCp932Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReplaceAll, ReplacementIsNeverSearchedAgainAndMatchesDoNotOverlap) {
-  EXPECT_EQ(ReplaceAll("aaa", "aa", "a", kSingleByte), "aa");
-  EXPECT_EQ(ReplaceAll("abab", "ab", "abab", kSingleByte), "abababab");
-  EXPECT_EQ(ReplaceAll("", "x", "y", kSingleByte), "");
-  EXPECT_EQ(ReplaceAll("xAx", "x", "", kSingleByte), "A");
+struct OptionCase {
+  const char* name;
+  CellOptions options;
+  bool cp932;
+  std::string attributes;
+  std::string cells;
+  std::string table;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr CellOptions kHeader{.header = true};
+constexpr CellOptions kEscape{.escape = true};
+constexpr CellOptions kBoth{.header = true, .escape = true};
+
+const OptionCase kOptionCases[] = {
+    {"HeaderThenDataRows", kHeader, false, "", "a\tb\r\nc\td",
+     "<table >\r\n<tr>\r\n<th>a</th><th>b</th>\r\n</tr>\r\n<tr>\r\n<td>c</td><td>d</td>\r\n</tr>\r\n</table>"},
+    {"HeaderIsTheFirstNonEmptyRow", kHeader, false, "", "\r\n\r\nh\r\n\r\nd\r\n",
+     "<table >\r\n<tr>\r\n<th>h</th>\r\n</tr>\r\n<tr>\r\n<td>d</td>\r\n</tr>\r\n</table>"},
+    {"HeaderOnly", kHeader, false, "border=1", "h1\th2\r\n",
+     "<table border=1>\r\n<tr>\r\n<th>h1</th><th>h2</th>\r\n</tr>\r\n</table>"},
+    {"HeaderOfNoRows", kHeader, false, "", "\r\n", "<table >\r\n</table>"},
+    {"HeaderOfOneTabAndALoneCr", kHeader, false, "", "\t\r\nx\r",
+     "<table >\r\n<tr>\r\n<th></th><th></th>\r\n</tr>\r\n<tr>\r\n<td>x\r</td>\r\n</tr>\r\n</table>"},
+    {"HeaderRowHoldsACrLfAfterALeadByte", kHeader, true, "", "A\x82\r\nB\r\nC",
+     "<table >\r\n<tr>\r\n<th>A\x82\r\nB</th>\r\n</tr>\r\n<tr>\r\n<td>C</td>\r\n</tr>\r\n</table>"},
+    {"EscapeMarkupAndQuotes", kEscape, false, "", "x<y>&z\t\"q\"",
+     "<table >\r\n<tr>\r\n<td>x&lt;y&gt;&amp;z</td><td>&quot;q&quot;</td>\r\n</tr>\r\n</table>"},
+    {"EscapeEscapesEntitiesAgain", kEscape, false, "", "&amp;\t&lt;",
+     "<table >\r\n<tr>\r\n<td>&amp;amp;</td><td>&amp;lt;</td>\r\n</tr>\r\n</table>"},
+    {"EscapeLeavesTheAttributes", kEscape, false, "class=\"a&b\" <x>", "\"",
+     "<table class=\"a&b\" <x>>\r\n<tr>\r\n<td>&quot;</td>\r\n</tr>\r\n</table>"},
+    {"EscapeKeepsASecondByte", kEscape, true, "", "A\x82<B\x83\x81<\x82&\x82\"\x82>",
+     "<table >\r\n<tr>\r\n<td>A\x82<B\x83\x81&lt;\x82&\x82\"\x82></td>\r\n</tr>\r\n</table>"},
+    {"HeaderAndEscape", kBoth, false, "", "<h>\t\"\r\n&",
+     "<table >\r\n<tr>\r\n<th>&lt;h&gt;</th><th>&quot;</th>\r\n</tr>\r\n<tr>\r\n<td>&amp;</td>\r\n</tr>\r\n"
+     "</table>"},
+};
+
+class OptionCases : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionCases, BuilderAndLiteralModelGiveTheTableWithTheOptions) {
+  const OptionCase& c = GetParam();
+  const LeadBytes& lead = c.cp932 ? kCp932 : kSingleByte;
+  EXPECT_EQ(BuildHtmlTable(c.attributes, c.cells, lead, c.options), c.table);
+  EXPECT_EQ(model::BuildHtmlTable(c.attributes, c.cells, lead, c.options), c.table);
+  EXPECT_EQ(HtmlTableSize(c.attributes, c.cells, lead, c.options), model::SizeOf(c.table, c.cells, lead));
 }
 
-TEST(ReplaceAll, CountsLeadBytesOnlyBackToTheEndOfTheLastReplacement) {
+INSTANTIATE_TEST_SUITE_P(Table, OptionCases, testing::ValuesIn(kOptionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The literal model's replacement, on which the oracle stands.
+TEST(ModelReplaceAll, ReplacementIsNeverSearchedAgainAndMatchesDoNotOverlap) {
+  EXPECT_EQ(model::ReplaceAll("aaa", "aa", "a", kSingleByte), "aa");
+  EXPECT_EQ(model::ReplaceAll("abab", "ab", "abab", kSingleByte), "abababab");
+  EXPECT_EQ(model::ReplaceAll("", "x", "y", kSingleByte), "");
+  EXPECT_EQ(model::ReplaceAll("xAx", "x", "", kSingleByte), "A");
+}
+
+TEST(ModelReplaceAll, CountsLeadBytesOnlyBackToTheEndOfTheLastReplacement) {
   // The first TAB is replaced; the lead-byte run before the second one is the
   // one byte after it, so it is skipped. Counted from the text's start, the
   // run would be the same, but after "\x81\t" the remainder starts afresh.
-  EXPECT_EQ(ReplaceAll("\t\x81\t", "\t", "|", kCp932), "|\x81\t");
-  EXPECT_EQ(ReplaceAll("\x81\x81\t", "\t", "|", kCp932), "\x81\x81|");
+  EXPECT_EQ(model::ReplaceAll("\t\x81\t", "\t", "|", kCp932), "|\x81\t");
+  EXPECT_EQ(model::ReplaceAll("\x81\x81\t", "\t", "|", kCp932), "\x81\x81|");
   // A skipped occurrence: the search goes on from the byte after its first.
-  EXPECT_EQ(ReplaceAll("\x81xx", "xx", "-", LeadBytes{{'x', 'x'}}), "\x81-");
+  EXPECT_EQ(model::ReplaceAll("\x81xx", "xx", "-", LeadBytes{{'x', 'x'}}), "\x81-");
 }
 
 // Text made of the pieces that matter to the separators and the empty-row
@@ -146,7 +174,8 @@ TEST(ReplaceAll, CountsLeadBytesOnlyBackToTheEndOfTheLastReplacement) {
 std::string RandomText(std::mt19937& random, std::size_t pieces) {
   static const char* const kPieces[] = {
       "\t", "\r", "\n", "\r\n", "\r\n\r\n", "a", " ", "\x81", "\x82", "\x95", "\xE0", "\xFC",
-      "\x5C", "\x40", "<tr>", "<td>", "</td>", "</tr>", ">", "<", "<tr>\r\n<td></td>\r\n</tr>\r\n"};
+      "\x5C", "\x40", "<tr>", "<td>", "</td>", "</tr>", ">", "<", "<tr>\r\n<td></td>\r\n</tr>\r\n",
+      "&", "\"", "&amp;"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
   std::string text;
   for (std::size_t i = 0; i < pieces; ++i) text += kPieces[pick(random)];
@@ -166,21 +195,23 @@ TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
   std::uniform_int_distribution<std::size_t> length(0, 40);
   for (int round = 0; round < 20000; ++round) {
     const LeadBytes& lead = leadSets[round % leadSets.size()];
+    const CellOptions options = kAllOptions[round / leadSets.size() % std::size(kAllOptions)];
     std::string attributes = RandomText(random, length(random) / 8);
     std::erase(attributes, '\n');
     std::string cells = RandomText(random, length(random));
-    const std::string expected = model::BuildHtmlTable(attributes, cells, lead);
-    ASSERT_EQ(BuildHtmlTable(attributes, cells, lead), expected)
+    const std::string expected = model::BuildHtmlTable(attributes, cells, lead, options);
+    ASSERT_EQ(BuildHtmlTable(attributes, cells, lead, options), expected)
         << "round " << round << ", cells " << testing::PrintToString(cells) << ", attributes "
         << testing::PrintToString(attributes);
-    ASSERT_EQ(HtmlTableSize(attributes, cells, lead), expected.size()) << "round " << round;
+    ASSERT_EQ(HtmlTableSize(attributes, cells, lead, options), model::SizeOf(expected, cells, lead))
+        << "round " << round << ", cells " << testing::PrintToString(cells);
     // The emitter of each block width on the whole text, as BuildHtmlTable
     // uses it, and its count.
     for (unsigned block : kBlockSizes) {
-      ASSERT_EQ(BuildInPieces(attributes, cells, lead, cells.size() + 1, block), expected)
+      ASSERT_EQ(BuildInPieces(attributes, cells, lead, cells.size() + 1, block, options), expected)
           << "round " << round << ", blocks of " << block;
-      ASSERT_EQ(test::CountRest(cells, lead, block), RowEmitter(lead).CountWhole(cells))
-          << "round " << round << ", blocks of " << block;
+      ASSERT_EQ(test::CountRest(cells, lead, block, options), test::CountWhole(cells, lead, block, options))
+          << "round " << round << ", blocks of " << block << ", cells " << testing::PrintToString(cells);
     }
   }
 }
@@ -197,6 +228,12 @@ TEST(RowEmitter, EveryPieceSizeGivesTheDefinedTables) {
         EXPECT_EQ(BuildInPieces("", c.cells, kCp932, piece, block), c.tableUnder932)
             << c.name << ", pieces of " << piece << ", blocks of " << block;
     }
+    for (const OptionCase& c : kOptionCases) {
+      for (std::size_t piece = 1; piece <= c.cells.size(); ++piece)
+        EXPECT_EQ(BuildInPieces(c.attributes, c.cells, c.cp932 ? kCp932 : kSingleByte, piece, block, c.options),
+                  c.table)
+            << c.name << ", pieces of " << piece << ", blocks of " << block;
+    }
   }
 }
 
@@ -204,13 +241,14 @@ TEST(RowEmitter, EveryPieceSizeAgreesWithTheLiteralModelOnRandomTexts) {
   const std::vector<LeadBytes> leadSets = AllLeadSets();
   std::mt19937 random(8);
   std::uniform_int_distribution<std::size_t> length(0, 60);
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 1200; ++round) {
     const LeadBytes& lead = leadSets[round % leadSets.size()];
+    const CellOptions options = kAllOptions[round / leadSets.size() % std::size(kAllOptions)];
     const std::string cells = RandomText(random, length(random));
-    const std::string expected = model::BuildHtmlTable("b", cells, lead);
+    const std::string expected = model::BuildHtmlTable("b", cells, lead, options);
     for (unsigned block : kBlockSizes) {
       for (std::size_t piece = 1; piece <= cells.size() + 1; ++piece)
-        ASSERT_EQ(BuildInPieces("b", cells, lead, piece, block), expected)
+        ASSERT_EQ(BuildInPieces("b", cells, lead, piece, block, options), expected)
             << "round " << round << ", pieces of " << piece << ", blocks of " << block << ", cells "
             << testing::PrintToString(cells);
     }
@@ -219,24 +257,28 @@ TEST(RowEmitter, EveryPieceSizeAgreesWithTheLiteralModelOnRandomTexts) {
 
 TEST(RowEmitter, LongRunsAcrossBlocksAndPieces) {
   // Lead-byte runs and cells around and beyond the scan's blocks (16-byte
-  // loads, 32- and 64-byte masks), with the separators at many offsets of a
-  // block.
+  // loads, 32- and 64-byte masks), with the separators, the characters to
+  // escape and the header row's end at many offsets of a block.
   const std::vector<LeadBytes> leadSets = AllLeadSets();
   std::vector<std::size_t> runs;
   for (std::size_t run = 13; run <= 35; ++run) runs.push_back(run);
   for (std::size_t run : {63, 64, 65, 127, 128, 129}) runs.push_back(run);
   for (std::size_t run : runs) {
-    for (const char* stop : {"\t", "\r\n", "\r", "x"}) {
+    for (const char* stop : {"\t", "\r\n", "\r", "x", "<"}) {
       std::string cells = std::string(run, '\x81') + stop + std::string(run, 'a') + stop + "\x81";
       cells += cells;
       for (const LeadBytes& lead : leadSets) {
-        const std::string expected = model::BuildHtmlTable("", cells, lead);
-        ASSERT_EQ(BuildHtmlTable("", cells, lead), expected) << run << " " << testing::PrintToString(stop);
-        for (unsigned block : kBlockSizes) {
-          for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{17},
-                                    std::size_t{31}, std::size_t{33}, std::size_t{65}, cells.size()})
-            ASSERT_EQ(BuildInPieces("", cells, lead, piece, block), expected)
-                << run << ", pieces of " << piece << ", blocks of " << block;
+        for (const CellOptions& options : kAllOptions) {
+          const std::string expected = model::BuildHtmlTable("", cells, lead, options);
+          ASSERT_EQ(BuildHtmlTable("", cells, lead, options), expected) << run << " " << testing::PrintToString(stop);
+          for (unsigned block : kBlockSizes) {
+            ASSERT_EQ(test::CountRest(cells, lead, block, options), test::CountWhole(cells, lead, block, options))
+                << run << " " << testing::PrintToString(stop) << ", blocks of " << block;
+            for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{17},
+                                      std::size_t{31}, std::size_t{33}, std::size_t{65}, cells.size()})
+              ASSERT_EQ(BuildInPieces("", cells, lead, piece, block, options), expected)
+                  << run << ", pieces of " << piece << ", blocks of " << block;
+          }
         }
       }
     }
@@ -278,8 +320,12 @@ TEST(BuildHtmlTable, EveryByteValueAgreesWithTheLiteralModel) {
     for (const LeadBytes& lead : AllLeadSets()) {
       const std::string expected = model::BuildHtmlTable("", cells, lead);
       EXPECT_EQ(BuildHtmlTable("", cells, lead), expected);
-      for (unsigned block : kBlockSizes)
+      for (unsigned block : kBlockSizes) {
         EXPECT_EQ(BuildInPieces("", cells, lead, cells.size(), block), expected) << "blocks of " << block;
+        for (const CellOptions& options : kAllOptions)
+          EXPECT_EQ(test::CountWhole(cells, lead, block, options), test::CountRest(cells, lead, block, options))
+              << "blocks of " << block;
+      }
     }
   }
 }

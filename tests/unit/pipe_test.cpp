@@ -471,7 +471,8 @@ TEST(BashCompletion, OffersTheOptionsAndTheCodePages) {
       "COMP_POINT=${#COMP_LINE} && _brisvol_pipe; printf \"%s\\n\" \"${COMPREPLY[@]}\"' complete ";
   EXPECT_EQ(Shell(complete + "--codepage ''").out, pages);
   EXPECT_EQ(Shell(complete + "--codepage 9").out, "932\n936\n949\n950\n");
-  EXPECT_EQ(Shell(complete + "--").out, "--attributes\n--codepage\n--lf\n--help\n--version\n");
+  EXPECT_EQ(Shell(complete + "--").out,
+            "--attributes\n--codepage\n--escape\n--header\n--lf\n--help\n--version\n");
   EXPECT_EQ(Shell(complete + "--l").out, "--lf\n");
   EXPECT_EQ(Shell(complete + "--codepage = 13").out, "1361\n");  // --codepage=13, as bash splits it
   const std::string files = Shell(complete + "--attributes " + BRISVOL_COMPLETION).out;

@@ -8,6 +8,7 @@ run by /usr/bin/python3.
 import contextlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -24,9 +25,9 @@ class Skip(Exception):
     """The test cannot run here; the message says why."""
 
 
-def pipe(program, cells, attributes=None, lf=False):
+def pipe(program, cells, attributes=None, lf=False, options=()):
     """brisvol-pipe's table of the bytes `cells`, with the attribute file's
-    bytes `attributes`."""
+    bytes `attributes` and the further `options` (--header, --escape)."""
     with tempfile.TemporaryDirectory(prefix="brisvol-web-") as scratch:
         command = [program]
         if attributes is not None:
@@ -36,6 +37,7 @@ def pipe(program, cells, attributes=None, lf=False):
             command += ["--attributes", path]
         if lf:
             command.append("--lf")
+        command += options
         return subprocess.run(command, input=cells, stdout=subprocess.PIPE, check=True).stdout
 
 
@@ -59,6 +61,45 @@ def x_display():
         server.wait()
 
 
+class ChromeDriver:
+    """chromedriver on a port of its own choosing, reached at 127.0.0.1: the
+    name localhost, which Selenium's Service would use, is not in every
+    /etc/hosts (a bare debootstrap has none)."""
+
+    def __init__(self, environment, log):
+        with open(log, "wb") as out:
+            self.process = subprocess.Popen([CHROMEDRIVER, "--port=0"], stdout=out, stderr=subprocess.STDOUT,
+                                            env=environment)
+        deadline = time.monotonic() + 30
+        while True:
+            with open(log, encoding="utf-8", errors="replace") as text:
+                started = re.search(r"started successfully on port (\d+)", text.read())
+            if started:
+                self.url = f"http://127.0.0.1:{started[1]}"
+                return
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise RuntimeError(f"{CHROMEDRIVER} did not start (see {log})")
+            time.sleep(0.05)
+
+    def session(self, options):
+        """A Selenium session of a new browser through this chromedriver."""
+        from selenium.webdriver import Remote
+        from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
+
+        class Driver(Remote):
+            def execute_cdp_cmd(self, command, parameters):
+                return self.execute("executeCdpCommand", {"cmd": command, "params": parameters})["value"]
+
+        connection = ChromiumRemoteConnection(self.url, vendor_prefix="goog", browser_name="chrome",
+                                              keep_alive=True, ignore_proxy=True)
+        return Driver(command_executor=connection, options=options)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
 class Browser:
     """One Chromium with an empty profile of its own; headless unless given a
     DISPLAY. `language` sets the browser's language."""
@@ -66,7 +107,6 @@ class Browser:
     def __init__(self, display=None, language=None, downloads=None):
         try:
             from selenium import webdriver
-            from selenium.webdriver.chrome.service import Service
         except ImportError:
             raise Skip("python3-selenium is not installed (apt-get install python3-selenium)")
         for program in (CHROMIUM, CHROMEDRIVER):
@@ -79,24 +119,29 @@ class Browser:
         options.binary_location = CHROMIUM
         flags = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--window-size=1000,1200",
-                 "--user-data-dir=" + self.profile]
+                 "--user-data-dir=" + self.profile,
+                 # chromedriver talks to the browser over a pipe, not by the name localhost
+                 "--remote-debugging-pipe"]
         if display is None:
             flags.append("--headless")
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
         if language:
-            flags.append("--lang=" + language)
-            options.add_experimental_option("prefs", {"intl.accept_languages": language})
+            # The language list (navigator.languages); --lang does nothing without Debian's chromium-l10n.
+            flags.append("--accept-lang=" + language)
         for flag in flags:
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
         environment = dict(os.environ)
         if display is not None:
             environment["DISPLAY"] = display
+        self.chromedriver = None
         try:
-            service = Service(CHROMEDRIVER, env=environment)
-            self.driver = webdriver.Chrome(service=service, options=options)
+            self.chromedriver = ChromeDriver(environment, os.path.join(self.profile, "chromedriver.log"))
+            self.driver = self.chromedriver.session(options)
         except Exception as error:
+            if self.chromedriver:
+                self.chromedriver.stop()
             shutil.rmtree(self.profile, ignore_errors=True)
             raise Skip(f"Chromium cannot start here: {str(error).splitlines()[0]}")
         self.driver.set_script_timeout(120)
@@ -104,8 +149,11 @@ class Browser:
                                     {"behavior": "allow", "downloadPath": self.downloads})
 
     def close(self):
-        self.driver.quit()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        try:
+            self.driver.quit()
+        finally:
+            self.chromedriver.stop()
+            shutil.rmtree(self.profile, ignore_errors=True)
 
     def __enter__(self):
         return self
@@ -113,16 +161,22 @@ class Browser:
     def __exit__(self, *_):
         self.close()
 
-    def open(self, url):
-        """Opens the page and waits until its converter has started."""
+    def open(self, url, ready="yes"):
+        """Opens the page and waits until its converter has started (or, for
+        `ready` "failed", has said that it cannot)."""
         self.driver.get(url)
         state = self.driver.execute_async_script(
             "const done = arguments[0];"
             "const wait = () => document.documentElement.dataset.ready ? done(document.documentElement.dataset.ready)"
             " : setTimeout(wait, 20);"
             "wait();")
-        if state != "yes":
-            raise AssertionError(f"the page's converter did not start: {state}")
+        if state != ready:
+            raise AssertionError(f"the page's converter: {state}, not {ready}")
+
+    def viewport(self, width, height):
+        """Lays the page out as a window of that many CSS pixels shows it."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
 
     def run(self, script, *arguments):
         return self.driver.execute_script(script, *arguments)
@@ -134,19 +188,45 @@ class Browser:
             self.run(f"window.{name}.push(arguments[0]);", text[at:at + chunk])
         self.run(f"window.{name} = window.{name}.join('');")
 
-    def paste(self, text=None, name=None):
+    def set_attributes(self, text):
+        """Puts `text` into the attributes field as typing would."""
+        self.run("const field = document.getElementById('attributes'); field.value = arguments[0];"
+                 "field.dispatchEvent(new Event('input'));", text)
+
+    def settle(self):
+        """Waits until the page's worker has done what it was asked."""
+        self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "const wait = () => document.getElementById('result').getAttribute('aria-busy') === 'true'"
+            " ? setTimeout(wait, 10) : done();"
+            "wait();")
+
+    def shown(self):
+        """What the page shows once it has settled: the table text, the
+        counts and the message."""
+        self.settle()
+        return tuple(self.run("return ['table', 'counts', 'message'].map(id => document.getElementById(id).textContent);"))
+
+    def table(self):
+        """The table text the page shows."""
+        return self.shown()[0]
+
+    def paste(self, text=None, name=None, data=None, picture=False):
         """Pastes `text` (or window[name]) into the cells field as a paste
-        event whose text/plain is exactly that text; returns what the page
-        then shows: the table text, the counts and the message."""
-        return self.run(
-            "const text = arguments[1] ? window[arguments[1]] : arguments[0];"
+        event whose text/plain is exactly that text, or one that carries the
+        types and texts of `data` and, with `picture`, a PNG file; returns
+        what the page then shows (see shown)."""
+        self.run(
+            "const [text, name, types, picture] = arguments;"
             "const data = new DataTransfer();"
-            "data.setData('text/plain', text);"
+            "if (types) for (const type in types) data.setData(type, types[type]);"
+            "else data.setData('text/plain', name ? window[name] : text);"
+            "if (picture) data.items.add(new File([new Uint8Array([137, 80, 78, 71])], 'a.png', {type: 'image/png'}));"
             "const cells = document.getElementById('cells');"
             "cells.focus();"
-            "cells.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));"
-            "return ['table', 'counts', 'message'].map(id => document.getElementById(id).textContent);",
-            text, name)
+            "cells.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));",
+            text, name, data, picture)
+        return self.shown()
 
     def requests(self):
         """The URLs of the requests the browser sent since the last call."""
@@ -173,14 +253,33 @@ class Browser:
         raise AssertionError(f"no download {name} in {timeout} s: {os.listdir(self.downloads)}")
 
 
+def case(function=None, *, big=False):
+    """Marks a test case of the script; `big` for one that needs a browser of
+    gigabytes, which runs alone."""
+    def mark(function):
+        function.big = big
+        return function
+    return mark(function) if function else mark
+
+
 def main(cases, argv):
-    """Runs the case named on the command line; exits 77 when it cannot run."""
+    """Runs the case named on the command line; exits 77 when it cannot run.
+    --list prints the test cases, one a line, `NAME big` for a big one."""
     name = argv[0] if argv else ""
+    if name == "--list":
+        for key, function in cases.items():
+            if hasattr(function, "big"):
+                print(key + (" big" if function.big else ""))
+        return
     if name not in cases:
         sys.exit(f"usage: {sys.argv[0]} CASE [ARGUMENT...], CASE one of {', '.join(cases)}")
     try:
         cases[name](*argv[1:])
     except Skip as reason:
+        # Where the CI has installed everything, a case that cannot run is a failure.
+        if os.environ.get("CI") == "true":
+            print(f"failed: CI=true, and this case cannot run: {reason}")
+            sys.exit(1)
         print(f"skipped: {reason}")
         sys.exit(SKIP)
     print(f"{name}: passed")

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "model/in_pieces.h"
 #include "model/literal_model.h"
 #include "table/attribute_text.h"
 
@@ -23,8 +24,9 @@ std::uint64_t Occurrences(const std::string& text, const std::string& what) {
 // and <td>.
 void ExpectTable(const PageTable& table, const std::string& expected, const std::string& cells) {
   EXPECT_EQ(table.text, expected) << testing::PrintToString(cells);
-  EXPECT_EQ(table.rows, Occurrences(expected, "<tr>")) << testing::PrintToString(cells);
-  EXPECT_EQ(table.cells, Occurrences(expected, "<td>")) << testing::PrintToString(cells);
+  EXPECT_EQ(table.size.bytes, expected.size()) << testing::PrintToString(cells);
+  EXPECT_EQ(table.size.rows, Occurrences(expected, "<tr>")) << testing::PrintToString(cells);
+  EXPECT_EQ(table.size.cells, Occurrences(expected, "<td>")) << testing::PrintToString(cells);
 }
 
 // Cell texts without markup, so that the table's <tr> and <td> are its rows and cells.
@@ -49,6 +51,41 @@ TEST(PageTable, PastedTextWithoutCrEndsRowsInLfAndWithOneCrInCrLf) {
     const std::string expected = model::BuildHtmlTable("", rows, kUtf8);
     ExpectTable(table, expected, cells);
   }
+}
+
+TEST(PageTable, TextEndsAtItsFirstNulAndOnlyWhatComesBeforeIsCounted) {
+  using namespace std::string_literals;
+  const struct {
+    std::string cells;
+    std::string before;
+  } kCases[] = {
+      {"a\0b\tc\r\nd\te\r\n"s, "a"},
+      {"a\tb\r\nc\0\td\r\ne"s, "a\tb\r\nc"},
+      {"\0a\tb"s, ""},
+      {"a\tb\0"s, "a\tb"},
+      {"a\nb\0\r\nc"s, "a\nb"},  // the CR after the NUL does not count: the rows end in LF
+  };
+  for (const auto& c : kCases) {
+    for (Rows rows : {Rows::kCrLf, Rows::kPasted}) {
+      const std::string read = rows == Rows::kPasted && c.before.find('\r') == std::string::npos
+                                   ? model::ReplaceAll(c.before, "\n", "\r\n", kUtf8)
+                                   : c.before;
+      ExpectTable(MakePageTable("", c.cells, rows), model::BuildHtmlTable("", read, kUtf8), c.cells);
+    }
+  }
+}
+
+TEST(PageTable, CellOptionsReachTheTable) {
+  const std::string cells = "<a>\tb\nc&\n";
+  const std::string rows = "<a>\tb\r\nc&\r\n";
+  for (const CellOptions& options : test::kAllOptions) {
+    PageTable table = MakePageTable("", cells, Rows::kPasted, options);
+    EXPECT_EQ(table.text, model::BuildHtmlTable("", rows, kUtf8, options));
+    EXPECT_EQ(table.size, model::SizeOf(table.text, rows, kUtf8));
+  }
+  EXPECT_EQ(MakePageTable("", cells, Rows::kPasted, {.header = true, .escape = true}).text,
+            "<table >\r\n<tr>\r\n<th>&lt;a&gt;</th><th>b</th>\r\n</tr>\r\n<tr>\r\n<td>c&amp;</td>\r\n</tr>\r\n"
+            "</table>");
 }
 
 TEST(PageTable, AttributesAreFlattenedAsTheIniFile) {

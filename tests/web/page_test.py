@@ -2,8 +2,11 @@
 """brisvol.html in a real Chromium, opened from disk: each case compares what
 the page gives with brisvol-pipe's table of the same UTF-8 bytes.
 
-page_test.py CASE PAGE PIPE; exits 77 (skipped) where Chromium cannot start.
+page_test.py CASE PAGE PIPE; exits 77 (skipped) where Chromium cannot start,
+1 instead under CI=true. page_test.py --list prints the cases.
 """
+import ast
+import contextlib
 import hashlib
 import http.server
 import os
@@ -11,35 +14,52 @@ import pathlib
 import re
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Skip, main, pipe, x_display  # noqa: E402
+from browser import Browser, Skip, case, main, pipe, x_display  # noqa: E402
 
-# The edge tables of the table's unit tests, as cell texts.
-EDGE_CELLS = [
-    ("empty text", ""),
-    ("one CR LF", "\r\n"),
-    ("blank rows only", "\r\n\r\n"),
-    ("empty first row", "\r\na"),
-    ("blank row inside", "a\r\n\r\nb"),
-    ("no final CR LF", "a\tb\r\nc\td"),
-    ("final CR LF", "a\tb\r\nc\td\r\n"),
-    ("two final CR LF", "a\tb\r\nc\td\r\n\r\n"),
-    ("lone CR and LF", "a\rb\nc"),
-    ("final lone CR", "a\r"),
-    ("CR before and LF after CR LF", "a\r\r\nb\r\n\nc"),
-    ("row of one TAB", "a\r\n\t\r\nb"),
-    ("one TAB only", "\t"),
-    ("TAB-only rows", "\t\t\r\n\t\r\n"),
-    ("row of one blank", " \r\n"),
-    ("markup in cells", "x<y>&z\t'q'"),
-    ("cells hold the empty-row text", "x<tr>\r\n<td></td>\r\n</tr>\r\ny"),
-    ("quotes", "\"q\""),
-]
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def table_cases():
+    """The cases the table text is defined by, as the table's unit tests
+    have them: (name, attributes, cells, table) of C string literals, which
+    are Python's too once their braces are parentheses."""
+    with open(os.path.join(ROOT, "tests", "unit", "table_cases.inc"), encoding="utf-8") as source:
+        entries = "".join(line for line in source if not line.startswith("//"))
+    literal_or_brace = r'"(?:[^"\\]|\\.)*"|[{}]'
+    return ast.literal_eval("[" + re.sub(literal_or_brace, lambda m: {"{": "(", "}": ")"}.get(m[0], m[0]),
+                                         entries) + "]")
+
 
 UNICODE_CELLS = "山田\t①\r\n€\t😀\r\n\tｶﾀｶﾅ\u00a0é\r\n"
+
+
+
+@contextlib.contextmanager
+def serving(directory):
+    """A web server on this machine serving `directory`; yields its port and
+    the list of the paths asked for, any of them, as they come."""
+    served = []
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def __init__(self, *arguments, **keywords):
+            super().__init__(*arguments, directory=directory, **keywords)
+
+        def log_message(self, *_):
+            served.append(self.path)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield server.server_port, served
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 def page_url(page):
@@ -58,20 +78,21 @@ def expect_equal(what, got, expected):
         raise AssertionError(f"{what}:\n  got      {got!r}\n  expected {expected!r}")
 
 
+@case
 def edge_tables(page, program):
-    """The unit tests' edge tables through window.brisvol.convert (CR LF rows)
+    """The table's defined cases through window.brisvol.convert (CR LF rows)
     and through a paste (a text without CR read as brisvol-pipe --lf)."""
     with Browser() as browser:
         browser.open(page_url(page))
-        for name, cells in EDGE_CELLS:
-            expected = pipe(program, cells.encode(), b"border=1").decode()
-            expect_equal(f"convert, {name}", browser.run("return brisvol.convert(...arguments)", cells, "border=1"),
-                         expected)
-        browser.run("const a = document.getElementById('attributes'); a.value = 'border=1';"
-                    "a.dispatchEvent(new Event('input'));")
-        for name, cells in EDGE_CELLS:
+        for name, attributes, cells, table in table_cases():
+            expect_equal(f"convert, {name}", browser.run("return brisvol.convert(...arguments)", cells, attributes),
+                         table)
+        for name, attributes, cells, _ in table_cases():
+            if not cells:
+                continue  # a paste of no text keeps what is shown (paste_without_text)
             lf = "\r" not in cells
-            expected = pipe(program, cells.encode(), b"border=1", lf=lf).decode()
+            expected = pipe(program, cells.encode(), attributes.encode(), lf=lf).decode()
+            browser.set_attributes(attributes)
             table, counts, _ = browser.paste(cells)
             expect_equal(f"paste, {name}", table, expected)
             if "<" not in cells:
@@ -83,6 +104,7 @@ def edge_tables(page, program):
                                          f"{cells_count} cells, {size} bytes")
 
 
+@case
 def unicode_kept(page, program):
     """山田, ①, €, 😀 and their neighbours come back as they went in, in the
     cells and in the attributes, as brisvol-pipe's table of their UTF-8."""
@@ -99,12 +121,12 @@ def unicode_kept(page, program):
         for cells in ["aaaaa😀", "ab\t€", "x" * 1000 + "\r\n山田😀😀", "é" * 7 + "😀" * 3, "😀"]:
             expect_equal(f"convert {cells[-12:]!r}", browser.run("return brisvol.convert(arguments[0], '')", cells),
                          pipe(program, cells.encode(), b"").decode())
-        browser.run("const a = document.getElementById('attributes'); a.value = arguments[0];"
-                    "a.dispatchEvent(new Event('input'));", attributes)
+        browser.set_attributes(attributes)
         table, _, _ = browser.paste(UNICODE_CELLS)
         expect_equal("paste", table, expected)
 
 
+@case
 def attributes_flattened(page, program):
     """The attributes field is flattened as brisvol.ini is (every kind of line
     break removed, nothing from a NUL on), typed with the keyboard, and
@@ -128,6 +150,7 @@ def attributes_flattened(page, program):
         expect_equal("table after a reload", browser.paste(cells)[0], expected)
 
 
+@case
 def lf_rows(page, program):
     """A pasted text with no CR at all is read as brisvol-pipe --lf reads it;
     one CR anywhere and every lone LF is cell content; text typed into the
@@ -141,10 +164,11 @@ def lf_rows(page, program):
         field = browser.driver.find_element("id", "cells")
         field.clear()
         field.send_keys("Ada", Keys.ENTER, "Grace", Keys.ENTER)
-        expect_equal("typed cells", browser.run("return document.getElementById('table').textContent"),
+        expect_equal("typed cells", browser.table(),
                      pipe(program, b"Ada\nGrace\n", lf=True).decode())
 
 
+@case(big=True)
 def large_text(page, program):
     """A large paste: the page shows the table's beginning and its size, Copy
     and Save take the whole table, and the counts are those of the whole."""
@@ -173,6 +197,7 @@ def large_text(page, program):
                     "DataTransfer.prototype.setData = function (type, data) {"
                     "  window.__copied[type] = data; return set.call(this, type, data); };")
         browser.driver.find_element("id", "copy-table").click()
+        browser.settle()
         digest = browser.driver.execute_async_script(
             "const done = arguments[0];"
             "const copied = window.__copied;"
@@ -185,6 +210,103 @@ def large_text(page, program):
             raise AssertionError("the saved table is not brisvol-pipe's table")
 
 
+@case(big=True)
+def responsive(page, program):
+    """A paste of 70 MB: the page says it is converting and how far, and no
+    task on its own thread takes 200 ms or more (the browser's long-task
+    timing, from the paste event on until the table is shown); the table's
+    beginning and counts are those of the whole."""
+    row = "山田\t①\t€\t😀\tcell\t12345\r\n"
+    rows = 70_000_000 // len(row.encode())
+    with Browser() as browser:
+        browser.open(page_url(page))
+        # The pasted data made in tasks of their own, before the measure.
+        browser.run("window.__data = new DataTransfer();"
+                    "window.__data.setData('text/plain', arguments[0].repeat(arguments[1]));", row, rows)
+        browser.run("window.__tasks = [];"
+                    "new PerformanceObserver(list => window.__tasks.push(...list.getEntries().map(e => e.duration)))"
+                    "  .observe({entryTypes: ['longtask']});"
+                    "window.__progress = [];"
+                    "const bar = document.getElementById('progress');"
+                    "new MutationObserver(() => bar.hidden || window.__progress.push([bar.value,"
+                    "  document.getElementById('counts').textContent]))"
+                    "  .observe(bar, {attributes: true});")
+        browser.run("const cells = document.getElementById('cells');"
+                    "cells.focus();"
+                    "cells.dispatchEvent(new ClipboardEvent('paste',"
+                    "  {clipboardData: window.__data, bubbles: true, cancelable: true}));")
+        table, counts, _ = browser.shown()
+        # Long tasks are reported after they end: a frame or two later.
+        tasks, progress = browser.driver.execute_async_script(
+            "const done = arguments[0];"
+            "requestAnimationFrame(() => setTimeout(() => done([window.__tasks, window.__progress]), 500));")
+        print(f"{rows:,} rows, {rows * len(row.encode()) / 1e6:.1f} MB: long tasks (ms): "
+              f"{[round(t) for t in tasks]}; progress shown: {len(progress)} steps")
+        if any(t >= 200 for t in tasks):
+            raise AssertionError(f"a task of 200 ms or more: {tasks}")
+        if not any(0 < value < 1 and "Converting" in text for value, text in progress):
+            raise AssertionError(f"no progress was shown: {progress[:5]}")
+        expected_start = pipe(program, (row * 100).encode()).decode()[:-len("</table>")]
+        if not (table.startswith(expected_start[:len(table)]) and len(table.encode()) > 200_000):
+            raise AssertionError(f"the page shows {len(table)} characters, not the table's beginning")
+        if not counts.startswith(f"{rows:,} rows, {6 * rows:,} cells"):
+            raise AssertionError(f"counts: {counts!r}")
+
+
+@case(big=True)
+def copy_too_large(page, program):
+    """A table longer than the browser's longest string (536,870,888
+    characters) is converted and counted, but Copy says it is too large to
+    copy and puts nothing on the clipboard, rather than an empty text."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        # 20,000,000 rows of one TAB: a table of 660 MB, all ASCII.
+        browser.run("window.__text = '\\t\\n'.repeat(20e6);")
+        _, counts, _ = browser.paste(name="__text")
+        browser.run("window.__text = null;")
+        if not counts.startswith("20,000,000 rows, 40,000,000 cells, 660"):
+            raise AssertionError(f"counts: {counts!r}")
+        browser.run("window.__copied = [];"
+                    "DataTransfer.prototype.setData = function (type) { window.__copied.push(type); };")
+        browser.driver.find_element("id", "copy").click()
+        _, _, message = browser.shown()
+        if not message.startswith("The table (660") or "too large to copy" not in message:
+            raise AssertionError(f"message after Copy: {message!r}")
+        expect_equal("what Copy put on the clipboard", browser.run("return window.__copied"), [])
+
+
+@case
+def worker_stops(page, program):
+    """When the worker fails, the page says that the converter stopped, the
+    conversion under way ends (the page is not left busy) and the buttons are
+    off; a failure before the start says that it cannot start."""
+    capture = ("window.__workers = [];"
+               "window.Worker = class extends Worker {"
+               "  constructor(...values) { super(...values); window.__workers.push(this); } };")
+    with Browser() as browser:
+        browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": capture})
+        browser.open(page_url(page))
+        browser.paste("a\tb\r\n")
+        # A paste whose conversion the worker never answers, then the worker's error.
+        browser.run("const worker = window.__workers[0];"
+                    "worker.postMessage = () => {};"
+                    "document.getElementById('cells').dispatchEvent(new ClipboardEvent('paste', {clipboardData:"
+                    "  (() => { const d = new DataTransfer(); d.setData('text/plain', 'c'); return d; })(),"
+                    "  bubbles: true, cancelable: true}));"
+                    "worker.dispatchEvent(new ErrorEvent('error', {message: 'gone'}));")
+        _, _, message = browser.shown()
+        expect_equal("the message", message, "The converter stopped in this browser: reload the page to convert again.")
+        expect_equal("the buttons", browser.run(
+            "return ['copy', 'copy-table', 'save'].map(id => document.getElementById(id).disabled)"), [True] * 3)
+    with Browser() as browser:
+        browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
+            "source": "window.Worker = class { constructor() { throw new Error('no workers here'); } };"})
+        browser.open(page_url(page), ready="failed")
+        expect_equal("the start without a worker", browser.shown()[2],
+                     "The converter cannot start in this browser (it needs WebAssembly with SIMD).")
+
+
+@case(big=True)
 def too_large(page, program):
     """A text whose table cannot fit in the module's memory (2 GB) gives a
     clear message, and the page goes on converting what comes next."""
@@ -201,50 +323,247 @@ def too_large(page, program):
         expect_equal("the next paste", browser.paste("a\tb\r\n")[0], pipe(program, b"a\tb\r\n").decode())
 
 
+@case
+def convert_arguments(page, program):
+    """window.brisvol.convert takes two strings, the second one optional; any
+    other argument throws a TypeError naming it. A text ends at its first
+    NUL, as brisvol-pipe reads it, in a paste too, where only what comes
+    before is counted."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        expect_equal("convert('a')", browser.run("return brisvol.convert('a')"), pipe(program, b"a").decode())
+        expect_equal("convert('a', undefined)", browser.run("return brisvol.convert('a', undefined)"),
+                     pipe(program, b"a").decode())
+        thrown = browser.run(
+            "const c = brisvol.convert;"
+            "return [() => c(), () => c(null), () => c({}), () => c(1), () => c(new String('a')),"
+            " () => c('a', null), () => c('a', {}), () => c('a', 1), () => c('a', new String('b'))]"
+            ".map(call => { try { call(); return null; } catch (e) { return [e.name, e.message]; } });")
+        expect_equal("what the calls throw", thrown, [["TypeError", "brisvol.convert: cells must be a string"]] * 5 +
+                     [["TypeError", "brisvol.convert: attributes must be a string, or omitted"]] * 4)
+        for cells in ["a\0b\tc\r\nd\te\r\n", "\0a", "a\tb\r\nc\0\td"]:
+            expected = pipe(program, cells.encode()).decode()
+            expect_equal(f"convert {cells!r}", browser.run("return brisvol.convert(arguments[0])", cells), expected)
+            table, counts, _ = browser.paste(cells)
+            expect_equal(f"paste {cells!r}", table, expected)
+            rows, cells_count = counted(expected)
+            if not counts.startswith(f"{rows} row{'s' * (rows != 1)}, {cells_count} cell{'s' * (cells_count != 1)}, "):
+                raise AssertionError(f"paste {cells!r}: counts {counts!r}")
+
+
+# The cell options of brisvol.convert and brisvol-pipe's flags for them.
+CELL_OPTIONS = [({}, []), ({"header": True}, ["--header"]), ({"escape": True}, ["--escape"]),
+                ({"header": True, "escape": True}, ["--header", "--escape"]),
+                ({"header": False, "escape": False}, [])]
+
+
+@case
+def cell_options(page, program):
+    """The header row and escaping, through brisvol.convert's options and
+    through the checkboxes, give brisvol-pipe's table with --header and
+    --escape, byte for byte; the checkboxes are remembered over a reload;
+    options that are not an object of those two booleans throw a TypeError."""
+    cells_list = [cells for _, _, cells, _ in table_cases()] + [
+        "\r\n\r\n<b>\"x\" & y</b>\t&amp;\r\n<i>2</i>\t'q'\r\n", UNICODE_CELLS, "&<>\"\t\"><&\r\n&"]
+    with Browser() as browser:
+        url = page_url(page)
+        browser.open(url)
+        for options, flags in CELL_OPTIONS:
+            for cells in cells_list:
+                expect_equal(f"convert {cells!r} {options}",
+                             browser.run("return brisvol.convert(arguments[0], 'a=\"&<>\"', arguments[1])", cells, options),
+                             pipe(program, cells.encode(), b'a="&<>"', options=flags).decode())
+        thrown = browser.run(
+            "return [null, 'header', true, {header: 1}, {escape: 'yes'}, {heading: true}, {header: undefined}]"
+            ".map(options => { try { brisvol.convert('a', '', options); return null; }"
+            " catch (e) { return [e.name, e.message]; } });")
+        expect_equal("what wrong options throw", thrown, [
+            ["TypeError", "brisvol.convert: options must be an object of the booleans header and escape, or omitted"]] * 7)
+        cells = cells_list[-3]
+        for box in ["header", "escape"]:
+            browser.driver.find_element("id", box).click()
+        expected = pipe(program, cells.encode(), options=["--header", "--escape"]).decode()
+        expect_equal("paste with both boxes ticked", browser.paste(cells)[0], expected)
+        browser.open(url)
+        expect_equal("the boxes after a reload", browser.run(
+            "return ['header', 'escape'].map(id => document.getElementById(id).checked)"), [True, True])
+        expect_equal("paste after a reload", browser.paste(cells)[0], expected)
+        browser.driver.find_element("id", "escape").click()
+        expect_equal("the table once escape is off", browser.table(),
+                     pipe(program, cells.encode(), options=["--header"]).decode())
+
+
+NO_TEXT = "The clipboard holds no text (only a picture or formatted content): the table shown is kept."
+
+
+@case
+def paste_without_text(page, program):
+    """A paste that holds no text (only text/html, only a picture, nothing)
+    keeps the table and the cells shown and says so."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        table, counts, _ = browser.paste("a\tb\r\n")
+        expect_equal("the first paste", table, pipe(program, b"a\tb\r\n").decode())
+        field = "return document.getElementById('cells').value"
+        cells = browser.run(field)
+        for what, data, picture in [("text/html only", {"text/html": "<b>x</b>"}, False),
+                                    ("a picture only", {}, True), ("nothing", {}, False)]:
+            expect_equal(f"after a paste of {what}", browser.paste(data=data, picture=picture),
+                         (table, counts, NO_TEXT))
+            expect_equal(f"cells after a paste of {what}", browser.run(field), cells)
+
+
+@case
+def paste_button_without_text(page, program):
+    """The Paste button, where the browser gives the page no text (here an
+    empty clipboard; opened from disk, Chromium gives "" after asking): the
+    table shown is kept, and the message says so and names Ctrl+V."""
+    with Browser() as browser:
+        browser.open(page_url(page))
+        shown = browser.paste("a\tb\r\n")
+        browser.driver.execute_cdp_cmd("Browser.grantPermissions",
+                                       {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        given = browser.driver.execute_async_script("navigator.clipboard.readText().then(arguments[0]);")
+        expect_equal("what the browser gives the page", given, "")
+        browser.driver.find_element("id", "paste").click()
+        time.sleep(0.5)
+        expect_equal("after the Paste button", browser.shown(), shown[:2] + (
+            "The browser gave this page no text from the clipboard: the table shown is kept. "
+            "Ctrl+V pastes what the clipboard holds.",))
+
+
+@case
 def no_network(page, program):
     """Loading, converting, copying and saving send no request but for the
     page itself, opened from disk and from a web server on this machine; the
     Content-Security-Policy lets the inline module run and reports nothing."""
     url = page_url(page)
-    served = []
-
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        def __init__(self, *arguments, **keywords):
-            super().__init__(*arguments, directory=os.path.dirname(os.path.abspath(page)), **keywords)
-
-        def log_message(self, *_):
-            served.append(self.path)
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    thread = threading.Thread(target=server.serve_forever, daemon=True)
-    thread.start()
-    try:
-        with Browser() as browser:
-            browser.driver.get("about:blank")
+    with serving(os.path.dirname(os.path.abspath(page))) as (port, served), Browser() as browser:
+        browser.driver.get("about:blank")
+        time.sleep(0.5)
+        browser.requests()
+        for address in [url, f"http://127.0.0.1:{port}/{os.path.basename(page)}"]:
+            browser.open(address)
+            browser.paste(UNICODE_CELLS)
+            browser.driver.find_element("id", "copy").click()
+            browser.driver.find_element("id", "save").click()
+            browser.downloaded("table.html")
+            os.remove(os.path.join(browser.downloads, "table.html"))
             time.sleep(0.5)
-            browser.requests()
-            for address in [url, f"http://127.0.0.1:{server.server_port}/{os.path.basename(page)}"]:
-                browser.open(address)
-                browser.paste(UNICODE_CELLS)
-                browser.driver.find_element("id", "copy").click()
-                browser.driver.find_element("id", "save").click()
-                browser.downloaded("table.html")
-                os.remove(os.path.join(browser.downloads, "table.html"))
-                time.sleep(0.5)
-                others = [u for u in browser.requests() if u != address and not u.startswith("blob:")]
-                if others:
-                    raise AssertionError(f"requests from {address}: {others}")
-                errors = browser.console_errors()
-                if errors:
-                    raise AssertionError(f"console errors on {address}: {errors}")
-                policy = browser.run("return document.querySelector('meta[http-equiv=Content-Security-Policy]')"
-                                     ".content")
-                if not policy.startswith("default-src 'none'; script-src 'sha256-"):
-                    raise AssertionError(f"Content-Security-Policy: {policy}")
-    finally:
-        server.shutdown()
-        server.server_close()
+            others = [u for u in browser.requests() if u != address and not u.startswith("blob:")]
+            if others:
+                raise AssertionError(f"requests from {address}: {others}")
+            errors = browser.console_errors()
+            if errors:
+                raise AssertionError(f"console errors on {address}: {errors}")
+            policy = browser.run("return document.querySelector('meta[http-equiv=Content-Security-Policy]')"
+                                 ".content")
+            if not policy.startswith("default-src 'none'; script-src 'sha256-"):
+                raise AssertionError(f"Content-Security-Policy: {policy}")
     expect_equal("what the web server served", served, [f"/{os.path.basename(page)}"] * len(served))
+
+
+def hostile_cells(url):
+    """Cells that would run script, load from `url`, submit, navigate or
+    change the page if the preview let them, and the attributes likewise."""
+    cells = [
+        "<script>parent.document.body.remove(); top.location = '{url}/script';</script>",
+        "<img src=x onerror=\"top.location = '{url}/onerror'\">\t<svg onload=\"top.location = '{url}/svg'\"></svg>",
+        "<meta http-equiv=refresh content=\"0; url={url}/refresh\">",
+        "<base href=\"{url}/base/\"><img src=relative.png><a id=hostile-link href=\"{url}/link\" target=_top>link</a>",
+        "<form action=\"{url}/form\" target=_top><input name=q autofocus><button id=hostile-submit>go</button></form>",
+        "<img src=\"{url}/img.png\"><input type=image src=\"{url}/input.png\"><video poster=\"{url}/poster\"></video>",
+        "<div style=\"background: url({url}/css-attribute)\">x</div><style>body {{ background: url({url}/css-style) }}</style>",
+        "<link rel=stylesheet href=\"{url}/link.css\"><link rel=prefetch href=\"{url}/prefetch\">",
+        "<iframe src=\"{url}/frame\"></iframe><object data=\"{url}/object\"></object><embed src=\"{url}/embed\">",
+        "</td></tr></table><h1 id=hostile>a heading</h1>",
+    ]
+    attributes = "background=\"{url}/table-background\" onmouseover=\"top.location = '{url}/attribute'\""
+    return "\r\n".join(cells).format(url=url) + "\r\n", attributes.format(url=url)
+
+
+# Records, from the start of every document, the policy violations that the
+# page's document sees.
+VIOLATIONS = ("window.__violations = [];"
+              "document.addEventListener('securitypolicyviolation',"
+              " e => window.__violations.push(e.violatedDirective + ' ' + e.blockedURI));")
+
+
+@case
+def preview_safe(page, program):
+    """The preview renders the first rows in a sandboxed frame: hostile cells
+    and attributes run nothing there, load nothing (a web server on this
+    machine counts every request), submit nothing and neither navigate nor
+    move the page, even when their link and button are clicked; the page's
+    own code causes no policy violation; the preview can be switched off,
+    and the browser remembers that."""
+    with tempfile.TemporaryDirectory(prefix="brisvol-empty-") as empty, serving(empty) as (port, served), \
+            Browser() as browser:
+        browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": VIOLATIONS})
+        url = page_url(page)
+        browser.open(url)
+        browser.requests()
+        cells, attributes = hostile_cells(f"http://127.0.0.1:{port}")
+        browser.set_attributes(attributes)
+        table, _, _ = browser.paste(cells)
+        expect_equal("the table of the hostile cells", table, pipe(program, cells.encode(), attributes.encode()).decode())
+        frame = browser.driver.find_element("id", "preview-frame")
+        if frame.get_attribute("sandbox") != "" or frame.get_property("hidden"):
+            raise AssertionError(f"the preview frame: sandbox={frame.get_attribute('sandbox')!r}")
+        browser.driver.switch_to.frame(frame)
+        try:
+            time.sleep(1)  # the refresh of 0 s, had it been let through
+            headings = [h.text for h in browser.driver.find_elements("id", "hostile")]
+            expect_equal("the hostile heading, in the frame", headings, ["a heading"])
+            for control in ["hostile-link", "hostile-submit"]:
+                browser.driver.find_element("id", control).click()
+            time.sleep(1)
+        finally:
+            browser.driver.switch_to.default_content()
+        expect_equal("the page's address", browser.run("return location.href"), url)
+        expect_equal("the page's scroll position", browser.run("return [scrollX, scrollY]"), [0, 0])
+        expect_equal("the page's headings", browser.run("return [...document.querySelectorAll('h1')].length"), 1)
+        expect_equal("the page's table after the clicks", browser.table(), table)
+        expect_equal("what the web server was asked for", served, [])
+        requests = [u for u in browser.requests() if not u.startswith(("blob:", "about:", "data:")) and u != url]
+        expect_equal("requests sent", requests, [])
+        expect_equal("policy violations of the page", browser.run("return window.__violations"), [])
+        # Switched off, the frame goes; the browser remembers it after a reload.
+        browser.driver.find_element("id", "preview").click()
+        if not browser.driver.find_element("id", "preview-frame").get_property("hidden"):
+            raise AssertionError("the preview stays after it was switched off")
+        browser.open(url)
+        browser.paste("a\tb\r\n")
+        if browser.run("return document.getElementById('preview').checked || "
+                       "!document.getElementById('preview-frame').hidden"):
+            raise AssertionError("the preview is back after a reload")
+
+
+@case
+def above_the_fold(page, program):
+    """At 1280x800, after a paste, the counts, the buttons and the start of
+    the preview and of the table's source are in the window, unscrolled;
+    the preview shows the first rows, at most 100, of the table."""
+    cells = "".join(f"row {n}\t<b>{n}</b>\r\n" for n in range(150))
+    expected = pipe(program, cells.encode()).decode()
+    with Browser() as browser:
+        browser.viewport(1280, 800)
+        browser.open(page_url(page))
+        browser.paste(cells)
+        rectangles = browser.run(
+            "return Object.fromEntries(['counts', 'copy', 'copy-table', 'save', 'preview-frame', 'table'].map(id => {"
+            "  const r = document.getElementById(id).getBoundingClientRect();"
+            "  return [id, [r.left, r.top, r.right, r.bottom]]; }));")
+        for name, (left, top, right, bottom) in rectangles.items():
+            # Wholly in the window; the preview's and the source's first 100 pixels.
+            if name in ("preview-frame", "table"):
+                bottom = min(bottom, top + 100)
+            if not (0 <= left and right <= 1280 and 0 <= top and bottom <= 800 and top < bottom):
+                raise AssertionError(f"{name} is not in the 1280x800 window: {rectangles}")
+        preview = browser.run("return document.getElementById('preview-frame').srcdoc")
+        shown_rows = expected.split("\r\n</tr>\r\n")[:100]
+        expect_equal("the preview's table", preview[preview.index("<table"):],
+                     "\r\n</tr>\r\n".join(shown_rows) + "\r\n</tr>\r\n</table>")
 
 
 def contrast(foreground, background):
@@ -256,6 +575,7 @@ def contrast(foreground, background):
     return (high + 0.05) / (low + 0.05)
 
 
+@case
 def controls(page, program):
     """Every control has a label and is reached and used by keyboard alone;
     the texts are readable (contrast 4.5 and more) in light and dark mode."""
@@ -302,6 +622,7 @@ def controls(page, program):
                 raise AssertionError(f"dark mode with a light background: {pairs[0][2]}")
 
 
+@case
 def languages(page, program):
     """The page's texts in English, and in Japanese where that is the
     browser's language; the conversion is the same in both."""
@@ -317,8 +638,14 @@ def languages(page, program):
             wrong = [t for t in texts if bool(japanese.search(t)) != (language == "ja")]
             expect_equal(f"{language}: texts in another language", wrong, [])
             expect_equal(f"{language}: table", browser.paste("a\tb\r\n")[0], expected)
+            # Counts of one and of two, each as the language writes it.
+            for cells, in_english, in_japanese in [("a", "1 row, 1 cell, {} bytes", "1 行、1 セル、{} バイト"),
+                                             ("a\tb\r\nc\td", "2 rows, 4 cells, {} bytes", "2 行、4 セル、{} バイト")]:
+                wanted = (in_english if language == "en-US" else in_japanese).format(len(pipe(program, cells.encode())))
+                expect_equal(f"{language}: counts of {cells!r}", browser.paste(cells)[1], wanted)
 
 
+@case
 def x11_clipboard(page, program):
     """The real clipboard, under Xvfb: xclip puts CR LF cells there, Ctrl+V
     pastes them into the page, Copy puts the table back, and xclip -o reads
@@ -348,7 +675,7 @@ def x11_clipboard(page, program):
                 browser.driver.find_element("id", "cells").click()
                 ActionChains(browser.driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
                 time.sleep(0.5)
-                expect_equal("pasted by Ctrl+V", browser.run("return document.getElementById('table').textContent"),
+                expect_equal("pasted by Ctrl+V", browser.table(),
                              expected.decode())
                 browser.driver.find_element("id", "copy").click()
                 time.sleep(0.5)
@@ -370,7 +697,7 @@ def x11_clipboard(page, program):
                 browser.driver.find_element("id", "paste").click()
                 time.sleep(0.5)
                 expect_equal("pasted by the Paste button",
-                             browser.run("return document.getElementById('table').textContent"),
+                             browser.table(),
                              pipe(program, more).decode())
         finally:
             for holder in holders:
@@ -379,26 +706,53 @@ def x11_clipboard(page, program):
                 holder.wait()
 
 
+@case
+def no_localhost(page, program):
+    """The tests reach the browser where /etc/hosts does not name localhost
+    (a bare debootstrap): edge_tables, run in a mount namespace of its own
+    whose /etc/hosts names only other hosts."""
+    import shutil
+    import tempfile
+    page_url(page)
+    if shutil.which("unshare") is None:
+        raise Skip("unshare is not installed (apt-get install util-linux)")
+    with tempfile.NamedTemporaryFile("w", prefix="brisvol-hosts-") as hosts:
+        hosts.write("127.0.0.1 elsewhere\n::1 elsewhere6\n")
+        hosts.flush()
+        # Root makes the mount namespace itself; anyone else as root of a user namespace.
+        unshare = ["unshare", "-m"] if os.geteuid() == 0 else ["unshare", "-r", "-m"]
+        if subprocess.run(unshare + ["true"], stderr=subprocess.DEVNULL).returncode != 0:
+            raise Skip(f"{' '.join(unshare)} is not allowed here")
+        inner = ('mount --bind "$0" /etc/hosts || exit 3; '
+                 'if getent hosts localhost; then echo "localhost still resolves"; exit 3; fi; exec "$@"')
+        run = subprocess.run(unshare + ["sh", "-c", inner, hosts.name, sys.executable, os.path.abspath(__file__),
+                                        "edge_tables", page, program],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240)
+    if run.returncode != 0:
+        raise AssertionError(f"without localhost, exit {run.returncode}: {run.stdout.strip()}")
+
+
 def screenshot(page, program, output):
     """Not a test: the picture of the page after a paste of the example sheet
     and a row beyond ASCII, with the example attributes, for the README."""
-    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    with open(os.path.join(root, "examples", "sheet.txt"), encoding="utf-8", newline="") as sheet:
+    with open(os.path.join(ROOT, "examples", "sheet.txt"), encoding="utf-8", newline="") as sheet:
         cells = sheet.read() + "山田\t東京 ①\t€ 😀\r\n"
-    with open(os.path.join(root, "examples", "brisvol.ini"), encoding="utf-8", newline="") as ini:
+    with open(os.path.join(ROOT, "examples", "brisvol.ini"), encoding="utf-8", newline="") as ini:
         attributes = ini.read()
     with Browser() as browser:
-        browser.driver.set_window_size(900, 1250)
+        browser.viewport(1280, 800)
         browser.open(page_url(page))
-        browser.run("const a = document.getElementById('attributes'); a.value = arguments[0];"
-                    "a.dispatchEvent(new Event('input'));", attributes)
+        browser.set_attributes(attributes)
         browser.paste(cells)
         browser.run("document.activeElement.blur();")
+        time.sleep(0.5)  # the preview's frame laid out
         browser.driver.save_screenshot(output)
 
 
-CASES = {f.__name__: f for f in [edge_tables, unicode_kept, attributes_flattened, lf_rows, large_text, too_large,
-                                 no_network, controls, languages, x11_clipboard, screenshot]}
+CASES = {f.__name__: f for f in [
+    edge_tables, unicode_kept, attributes_flattened, lf_rows, convert_arguments, cell_options, paste_without_text,
+    paste_button_without_text, preview_safe, above_the_fold, large_text, responsive, copy_too_large, too_large,
+    worker_stops, no_network, controls, languages, x11_clipboard, no_localhost, screenshot]}
 
 if __name__ == "__main__":
     main(CASES, sys.argv[1:])
