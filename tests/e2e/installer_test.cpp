@@ -361,8 +361,10 @@ TEST_F(Installer, ReadmeGlossesTheWordsOfEveryBox) {
     std::string words;
     for (std::size_t next = at + 2; next < lines.size() && (next == at + 2 ? lines[next].starts_with("Words: ")
                                                                             : lines[next].starts_with("       "));
-         ++next)
-      words += (words.empty() ? "" : " ") + lines[next].substr(7);
+         ++next) {
+      if (!words.empty()) words += ' ';
+      words += std::string_view(lines[next]).substr(7);
+    }
     ASSERT_FALSE(words.empty()) << "no words for " << message;
     std::string joined, english;
     std::istringstream pairs(words);
