@@ -502,10 +502,10 @@ int SetUnicode(const wchar_t* path) {
 constexpr DWORD kAfterTheClose = 100;
 
 // After a read by a window of class `reader` (AwaitReadEnd, `began` as
-// there) and
-// kAfterTheClose more, puts the file `path` on the clipboard as its only
-// CF_TEXT and says "changed"; says "too late" and changes nothing when some
-// program has written to the clipboard since its sequence number was `since`.
+// there) and kAfterTheClose more, puts the file `path` on the clipboard as
+// its only CF_TEXT and says "changed"; says "too late" and changes nothing
+// when some program has written to the clipboard since its sequence number
+// was `since`.
 int ChangeAfterRead(HWND owner, const wchar_t* reader, DWORD since, const wchar_t* path,
                     bool began = false) {
   HGLOBAL block = FileBlock(path);
@@ -516,9 +516,11 @@ int ChangeAfterRead(HWND owner, const wchar_t* reader, DWORD since, const wchar_
   {
     Clipboard clipboard(owner);
     late = clipboard.Open() && GetClipboardSequenceNumber() != since;
-    changed = clipboard.Open() && !late && Replace(CF_TEXT, block);
+    if (clipboard.Open() && !late)
+      changed = Replace(CF_TEXT, block);  // which frees the block when it fails
+    else
+      GlobalFree(block);
   }
-  if (!changed) GlobalFree(block);
   if (!late && !changed) return kFailed;
   Put(changed ? "changed\n" : "too late\n");
   return 0;
