@@ -2,13 +2,19 @@
 # Builds brisvol.exe and the packages from two clones of HEAD at different
 # paths and checks that the two are the same byte for byte: no time stamp
 # and no build path inside the exe, and the packages (the ZIP, the
-# installer, the .deb and the .tar.gz) made as make dist makes them
-# (tools/dist.sh), with the last commit's time.
+# installer, the .deb, the .tar.gz and the web page) made as make dist makes
+# them (tools/dist.sh), with the last commit's time. Without em++ the page
+# is left out, and that is said.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/brisvol-reproducible-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 jobs=${JOBS:-$(nproc)}
+web="cmake --preset web && cmake --build --preset web -j $jobs"
+if ! command -v em++ >/dev/null; then
+  echo "check-reproducible: the web page left out, em++ is not installed (apt-get install emscripten)" >&2
+  web=true
+fi
 for clone in one "another/deeper/clone"; do
   git clone -q --no-hardlinks . "$scratch/$clone"
   # The host build without its tests and benchmarks: the packages need
@@ -17,6 +23,7 @@ for clone in one "another/deeper/clone"; do
     cmake --preset windows && cmake --build --preset windows -j "$jobs" &&
     cmake --preset host -DBRISVOL_TESTS=OFF -DBRISVOL_BENCH=OFF &&
     cmake --build --preset host -j "$jobs" &&
+    sh -c "$web" &&
     tools/dist.sh build/dist) >"$scratch/build.log" 2>&1 || { tail -n 40 "$scratch/build.log"; exit 1; }
 done
 one=$scratch/one/build
