@@ -22,7 +22,6 @@
 
 #ifndef RC_INVOKED
 
-#include <string>
 #include <string_view>
 
 namespace brisvol {
