@@ -15,8 +15,10 @@ if ! command -v em++ >/dev/null; then
   echo "check-reproducible: the web page left out, em++ is not installed (apt-get install emscripten)" >&2
   web=true
 fi
+commit=$(git rev-parse HEAD)
 for clone in one "another/deeper/clone"; do
   git clone -q --no-hardlinks . "$scratch/$clone"
+  git -C "$scratch/$clone" checkout -q --detach "$commit"  # the same commit, should HEAD move meanwhile
   # The host build without its tests and benchmarks: the packages need
   # brisvol-pipe and its pages alone.
   (cd "$scratch/$clone" &&
@@ -34,4 +36,4 @@ packages=$(cd "$one/dist" && ls)
 for package in $packages; do
   cmp "$one/dist/$package" "$another/dist/$package"
 done
-echo "check-reproducible: two clones of $(git rev-parse --short HEAD) at different paths give the same brisvol.exe and the same packages:" $packages
+echo "check-reproducible: two clones of $(git rev-parse --short "$commit") at different paths give the same brisvol.exe and the same packages:" $packages
