@@ -37,20 +37,24 @@ struct ModuleOfAddress {
   std::uintptr_t base;
 };
 
-class System {
+// The locale part of the seam (GetThreadLocale, GetLocaleInfoA with
+// LOCALE_IDEFAULTANSICODEPAGE, GetACP, GetCPInfo): what the lead bytes are
+// found from, alone, for brisvol-pipe.exe, which needs no more of the system.
+class SystemLocale {
  public:
-  virtual ~System() = default;
+  virtual ~SystemLocale() = default;
 
-  // Resources. Copies the text into `buffer` (at most `capacity` - 1 units and
-  // a NUL); returns the units copied. Allocates nothing.
-  virtual std::size_t LoadText(Text id, char16_t* buffer, std::size_t capacity) = 0;
-
-  // Locale (GetThreadLocale, GetLocaleInfoA with LOCALE_IDEFAULTANSICODEPAGE,
-  // GetACP, GetCPInfo).
   virtual std::uint32_t ThreadLocale() = 0;
   virtual std::string DefaultAnsiCodePage(std::uint32_t locale) = 0;
   virtual unsigned AnsiCodePage() = 0;
   virtual std::optional<std::vector<LeadBytes::Range>> LeadByteRanges(unsigned codePage) = 0;
+};
+
+class System : public SystemLocale {
+ public:
+  // Resources. Copies the text into `buffer` (at most `capacity` - 1 units and
+  // a NUL); returns the units copied. Allocates nothing.
+  virtual std::size_t LoadText(Text id, char16_t* buffer, std::size_t capacity) = 0;
 
   // The application window (RegisterClassA, CreateWindowExA, DestroyWindow,
   // UnregisterClassA) and the utility window made when it is missing.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,16 +33,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include "pipe/wtf8.h"
 #include "run/locale.h"
-#include "win/win_system.h"
+#include "win/win_locale.h"
 #endif
 
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
 
 namespace {
 
@@ -55,12 +51,20 @@ constexpr char kProgram[] = "brisvol-pipe";
 constexpr char kStandardInput[] = "standard input";
 constexpr char kStandardOutput[] = "standard output";
 constexpr char kTryHelp[] = "Try 'brisvol-pipe --help' for more information.\n";
+constexpr char kLfHint[] =
+    "brisvol-pipe: the rows end in LF alone, which stays inside the cells; --lf reads them as rows\n";
 
 #ifdef _WIN32
 #define BRISVOL_CODEPAGE_DEFAULT \
   "0: a single-byte code page;\n                     absent: that of the Windows locale"
 #define BRISVOL_MANUAL "The whole manual: README.txt, beside brisvol-pipe.exe.\n"
+#define BRISVOL_HELP_OPTIONS "  -h, --help         show this help and exit; /? and -? too\n"
+// /? and -? show the help too, as in Windows console programs; no Windows
+// file is named "?".
+constexpr bool kQuestionMarkHelp = true;
 #else
+#define BRISVOL_HELP_OPTIONS "  -h, --help         show this help and exit\n"
+constexpr bool kQuestionMarkHelp = false;
 #define BRISVOL_CODEPAGE_DEFAULT "0 or absent: a single-byte code page"
 #define BRISVOL_MANUAL "The whole manual: man brisvol-pipe\n"
 #endif
@@ -73,11 +77,13 @@ constexpr char kUsage[] =
     "\n"
     "  --attributes FILE  take the table's start-tag attributes from FILE, with\n"
     "                     its line breaks removed, as brisvol.ini gives them\n"
-    "  --codepage N       treat the text as double-byte code page N (932, 936,\n"
-    "                     949, 950 or 1361); " BRISVOL_CODEPAGE_DEFAULT "\n"
+    "  --codepage N       treat the text as Windows code page N: double-byte 932,\n"
+    "                     936, 949, 950 or 1361; single-byte the DOS ones, 874,\n"
+    "                     1250 to 1258, and 65001 (UTF-8);\n"
+    "                     " BRISVOL_CODEPAGE_DEFAULT "\n"
     "  --lf               read each LF not preceded by CR as CR LF, for text from\n"
     "                     Linux programs and clipboards, whose rows end in LF\n"
-    "  -h, --help         show this help and exit\n"
+    BRISVOL_HELP_OPTIONS
     "  -V, --version      show the version and exit\n"
     "\n"
     "Exit status: 0 when the table was written, 1 when a file could not be read\n"
@@ -109,19 +115,61 @@ struct Options {
 // The attribute text in blocks of about kAttributeBlock bytes.
 using Blocks = std::vector<std::string>;
 
+#ifdef _WIN32
+// The command line and file names come as UTF-16 and are held as WTF-8
+// (pipe/wtf8.h): every name reaches the file functions as it was given.
+int OpenForReading(const char* name) {
+  return _wopen(reinterpret_cast<const wchar_t*>(brisvol::Utf16OfWtf8(name).c_str()),
+                _O_RDONLY | _O_BINARY);
+}
+
+// A message, WTF-8, on standard error: to a console as UTF-16, which shows
+// every character; redirected in the ANSI code page, the one the table on
+// standard output is in, so that a reader of both takes both the same way.
+void Say(const std::string& message) {
+  const std::u16string text = brisvol::Utf16OfWtf8(message);
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode, written;
+  if (GetConsoleMode(error, &mode)) {
+    WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  const auto wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(std::max(size, 0)), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), bytes.data(), size, nullptr,
+                      nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+#else
+int OpenForReading(const char* name) { return open(name, O_RDONLY | O_CLOEXEC); }
+
+void Say(const std::string& message) { std::fwrite(message.data(), 1, message.size(), stderr); }
+#endif
+
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\n%s", kProgram, problem.c_str(), kTryHelp);
+  Say(std::string(kProgram) + ": " + problem + "\n" + kTryHelp);
   return kExitUsage;
 }
 
 // "brisvol-pipe: WHAT: REASON" for a stream or a file (its name quoted) that
 // failed; returns the exit code.
 int IoError(const std::string& what, int error) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, what.c_str(), std::strerror(error));
+  Say(std::string(kProgram) + ": " + what + ": " + std::strerror(error) + "\n");
   return kExitFailure;
 }
 
-int FileError(const char* name, int error) { return IoError(brisvol::QuotedName(name), error); }
+// The name of a file as a message shows it.
+std::string Quoted(std::string_view name) {
+#ifdef _WIN32
+  return brisvol::QuotedName(name, brisvol::NameText::kUtf8);
+#else
+  return brisvol::QuotedName(name, brisvol::NameText::kLocale);
+#endif
+}
+
+int FileError(const char* name, int error) { return IoError(Quoted(name), error); }
 
 ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
   ssize_t got;
@@ -130,10 +178,36 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
   return got;
 }
 
+#ifdef _WIN32
+// Up to `size` bytes to `fd` by WriteFile itself: the C runtime's write says
+// EINVAL for a pipe whose reader has gone (ERROR_NO_DATA; under Wine
+// ERROR_PIPE_NOT_CONNECTED), which is EPIPE here, "Broken pipe" as on Linux.
+ssize_t WriteSome(int fd, const char* data, unsigned size) {
+  DWORD put;
+  if (WriteFile(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), data, size, &put, nullptr)) return put;
+  switch (GetLastError()) {
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+    case ERROR_BROKEN_PIPE:
+      errno = EPIPE;
+      break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      errno = ENOSPC;
+      break;
+    default:
+      errno = EIO;
+  }
+  return -1;
+}
+#else
+ssize_t WriteSome(int fd, const char* data, unsigned size) { return write(fd, data, size); }
+#endif
+
 // All of `text` to `fd`; false, with errno, when a write failed.
 bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
-    ssize_t put = write(fd, text.data(), static_cast<unsigned>(std::min<std::size_t>(text.size(), 1 << 30)));
+    ssize_t put = WriteSome(fd, text.data(), static_cast<unsigned>(std::min<std::size_t>(text.size(), 1 << 30)));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return false;
     text.remove_prefix(static_cast<std::size_t>(put));
@@ -179,6 +253,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
         options.lf = true;
         break;
       default:  // ':' or '?': which one a value given to a flag gives differs (glibc, MinGW)
+        if (kQuestionMarkHelp && optopt == '?') return Show(kUsage);
         if (optopt == kAttributes || optopt == kCodePage)
           return UsageError(std::string("option needs an argument: ") + argv[optind - 1]);
         if (optopt == kLf || optopt == 'h' || optopt == 'V')
@@ -187,7 +262,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
         return UsageError(std::string("unknown option: -") + static_cast<char>(optopt));
     }
   }
-  if (argc - optind > 1) return UsageError("one FILE at most: " + brisvol::QuotedName(argv[optind + 1]));
+  for (int operand = optind; kQuestionMarkHelp && operand < argc; ++operand)
+    if (std::string_view(argv[operand]) == "/?") return Show(kUsage);
+  if (argc - optind > 1) return UsageError("one FILE at most: " + Quoted(argv[optind + 1]));
   if (argc - optind == 1) options.input = argv[optind];
   return std::nullopt;
 }
@@ -206,7 +283,7 @@ struct File {
 // The attribute file flattened as it is read, up to its first NUL; nothing,
 // with errno, when it cannot be opened, read or held.
 std::optional<Blocks> ReadAttributes(const char* name, const LeadBytes& lead) {
-  File file(open(name, O_RDONLY | O_CLOEXEC | O_BINARY));
+  File file(OpenForReading(name));
   if (file.fd < 0) return std::nullopt;
   try {
     Blocks blocks;
@@ -267,6 +344,27 @@ class Output {
   std::size_t used_ = 0;
 };
 
+// Finds, across reads, whether the input's first line break is an LF with no
+// CR before it: text from a Linux program, which --lf reads as rows.
+class FirstLineBreak {
+ public:
+  // True once: for the piece that holds the first LF, when no CR precedes it.
+  bool IsLoneLf(std::string_view piece) {
+    if (found_) return false;
+    const std::size_t lf = piece.find('\n');
+    if (lf == std::string_view::npos) {
+      if (!piece.empty()) afterCr_ = piece.back() == '\r';
+      return false;
+    }
+    found_ = true;
+    return !(lf > 0 ? piece[lf - 1] == '\r' : afterCr_);
+  }
+
+ private:
+  bool found_ = false;
+  bool afterCr_ = false;
+};
+
 // How much is read at a time: kReadSize, or for the tests the number in
 // BRISVOL_PIPE_READ_SIZE.
 std::size_t ReadSize() {
@@ -284,6 +382,7 @@ int Convert(int in, const std::string& inputName, const Options& options, const 
   Output out;
   RowEmitter rows(lead);
   bool afterCr = false;
+  FirstLineBreak lineBreak;
   bool ended = false;  // a NUL has come: the rest is read and left out
   bool readAny = false;
   bool written = out.Append(brisvol::kTableStart);
@@ -306,6 +405,8 @@ int Convert(int in, const std::string& inputName, const Options& options, const 
       text = text.substr(0, nul);
       ended = true;
     }
+    // A hint only: the output stays exact and the exit code its own.
+    if (!options.lf && lineBreak.IsLoneLf(text)) Say(kLfHint);
     if (options.lf)
       text = {expanded.get(), static_cast<std::size_t>(
                                   brisvol::ExpandLoneLf(text, afterCr, expanded.get()) - expanded.get())};
@@ -325,8 +426,8 @@ int Convert(int in, const std::string& inputName, const Options& options, const 
 // as brisvol.exe takes them; elsewhere none.
 LeadBytes SystemLeadBytes() {
 #ifdef _WIN32
-  brisvol::WinSystem system(GetModuleHandleW(nullptr));
-  return brisvol::LeadBytesOfThreadLocale(system);
+  brisvol::WinLocale locale;
+  return brisvol::LeadBytesOfThreadLocale(locale);
 #else
   return {};
 #endif
@@ -350,22 +451,47 @@ int Run(int argc, char** argv) {
   }
 
   const bool fromStdin = std::string_view(options.input) == "-";
-  File in(fromStdin ? STDIN_FILENO : open(options.input, O_RDONLY | O_CLOEXEC | O_BINARY));
+  File in(fromStdin ? STDIN_FILENO : OpenForReading(options.input));
   if (in.fd < 0) return FileError(options.input, errno);
-  return Convert(in.fd, fromStdin ? kStandardInput : brisvol::QuotedName(options.input), options,
+  return Convert(in.fd, fromStdin ? kStandardInput : Quoted(options.input), options,
                  lead, attributes);
+}
+
+// Every failure ends in a message and exit code 1, never in an abort.
+int RunToTheEnd(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    Say(std::string(kProgram) + ": " + std::strerror(ENOMEM) + "\n");
+  } catch (const std::exception& failure) {
+    Say(std::string(kProgram) + ": " + failure.what() + "\n");
+  }
+  return kExitFailure;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Every failure ends in a message and exit code 1, never in an abort.
+#ifdef _WIN32
+// The arguments as Windows gives them, in UTF-16, held as WTF-8.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  std::vector<char*> pointers;
   try {
-    return Run(argc, argv);
+    for (int i = 0; i < argc; ++i)
+      arguments.push_back(brisvol::Wtf8(reinterpret_cast<const char16_t*>(argv[i])));
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, std::strerror(ENOMEM));
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, failure.what());
+    Say(std::string(kProgram) + ": " + std::strerror(ENOMEM) + "\n");
+    return kExitFailure;
   }
-  return kExitFailure;
+  return RunToTheEnd(argc, pointers.data());
 }
+#else
+int main(int argc, char** argv) {
+  // The character set of the names in messages is the user's (LC_CTYPE);
+  // the messages themselves stay in English.
+  std::setlocale(LC_CTYPE, "");
+  return RunToTheEnd(argc, argv);
+}
+#endif

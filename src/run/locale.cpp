@@ -15,7 +15,7 @@ constexpr unsigned kWesternLanguages[] = {0x00, 0x06, 0x07, 0x09, 0x0A, 0x0B,
 
 }  // namespace
 
-LeadBytes LeadBytesOfThreadLocale(System& system) {
+LeadBytes LeadBytesOfThreadLocale(SystemLocale& system) {
   std::uint32_t locale = system.ThreadLocale();
   if (locale == 0) locale = kEnglishUs;
   const unsigned language = locale & 0x3FF;

@@ -9,6 +9,6 @@ namespace brisvol {
 // Empty for the western languages; otherwise the lead bytes of the locale's
 // default ANSI code page (the system's ANSI code page when the locale names
 // none).
-LeadBytes LeadBytesOfThreadLocale(System& system);
+LeadBytes LeadBytesOfThreadLocale(SystemLocale& system);
 
 }  // namespace brisvol

@@ -25,9 +25,10 @@ class LeadBytes {
     for (; begin != end; ++begin) Add(*begin);
   }
 
-  // The set of a double-byte code page this program knows without asking the
-  // system (932, 936, 949, 950, 1361); the empty set for code page 0; nothing
-  // for any other number.
+  // The set of a code page this program knows without asking the system: that
+  // of a double-byte one (932, 936, 949, 950, 1361); the empty set for 0, the
+  // single-byte Windows and DOS code pages and 65001 (UTF-8); nothing for any
+  // other number.
   static std::optional<LeadBytes> OfKnownCodePage(unsigned codePage);
 
   bool Contains(std::uint8_t value) const { return member_[value]; }

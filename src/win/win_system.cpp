@@ -56,25 +56,6 @@ std::size_t WinSystem::LoadText(Text id, char16_t* buffer, std::size_t capacity)
   return static_cast<std::size_t>(length);
 }
 
-std::uint32_t WinSystem::ThreadLocale() { return GetThreadLocale(); }
-
-std::string WinSystem::DefaultAnsiCodePage(std::uint32_t locale) {
-  char number[8];
-  int length = GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, number, sizeof number);
-  return length > 0 ? std::string(number, static_cast<std::size_t>(length - 1)) : std::string();
-}
-
-unsigned WinSystem::AnsiCodePage() { return GetACP(); }
-
-std::optional<std::vector<LeadBytes::Range>> WinSystem::LeadByteRanges(unsigned codePage) {
-  CPINFO info;
-  if (!GetCPInfo(codePage, &info)) return std::nullopt;
-  std::vector<LeadBytes::Range> ranges;
-  for (int i = 0; i + 1 < MAX_LEADBYTES && (info.LeadByte[i] | info.LeadByte[i + 1]); i += 2)
-    ranges.push_back({info.LeadByte[i], info.LeadByte[i + 1]});
-  return ranges;
-}
-
 bool WinSystem::RegisterAppClass() {
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = DefWindowProcA;

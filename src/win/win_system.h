@@ -2,6 +2,7 @@
 #pragma once
 
 #include "system.h"
+#include "win/win_locale.h"
 
 namespace brisvol {
 
@@ -12,10 +13,15 @@ class WinSystem final : public System {
 
   std::size_t LoadText(Text id, char16_t* buffer, std::size_t capacity) override;
 
-  std::uint32_t ThreadLocale() override;
-  std::string DefaultAnsiCodePage(std::uint32_t locale) override;
-  unsigned AnsiCodePage() override;
-  std::optional<std::vector<LeadBytes::Range>> LeadByteRanges(unsigned codePage) override;
+  // The locale, as brisvol-pipe.exe finds it too.
+  std::uint32_t ThreadLocale() override { return locale_.ThreadLocale(); }
+  std::string DefaultAnsiCodePage(std::uint32_t locale) override {
+    return locale_.DefaultAnsiCodePage(locale);
+  }
+  unsigned AnsiCodePage() override { return locale_.AnsiCodePage(); }
+  std::optional<std::vector<LeadBytes::Range>> LeadByteRanges(unsigned codePage) override {
+    return locale_.LeadByteRanges(codePage);
+  }
 
   bool RegisterAppClass() override;
   void UnregisterAppClass() override;
@@ -51,6 +57,7 @@ class WinSystem final : public System {
 
  private:
   void* instance_;
+  WinLocale locale_;
 };
 
 }  // namespace brisvol

@@ -165,11 +165,9 @@ int HandOverText(HWND owner, HGLOBAL block, UINT format = CF_TEXT) {
   return Replace(format, block) ? 0 : kFailed;
 }
 
-// Gives `use` the clipboard's CF_TEXT up to its NUL.
+// Gives `use` the CF_TEXT, up to its NUL, of a clipboard the caller has open.
 template <class Use>
-int WithClipboardText(HWND owner, Use use) {
-  Clipboard clipboard(owner);
-  if (!clipboard.Open()) return kFailed;
+int UseOpenClipboardText(Use use) {
   HANDLE block = GetClipboardData(CF_TEXT);
   if (block == nullptr) return kNoText;
   const char* data = static_cast<const char*>(GlobalLock(block));
@@ -178,6 +176,39 @@ int WithClipboardText(HWND owner, Use use) {
   use(text.substr(0, text.find('\0')));
   GlobalUnlock(block);
   return 0;
+}
+
+// Gives `use` the clipboard's CF_TEXT up to its NUL.
+template <class Use>
+int WithClipboardText(HWND owner, Use use) {
+  Clipboard clipboard(owner);
+  if (!clipboard.Open()) return kFailed;
+  return UseOpenClipboardText(use);
+}
+
+// A new movable block of `length` bytes and a NUL, the bytes written by
+// `fill(data)`, which says whether it wrote them all; nullptr when it did not
+// or there is no memory for the block.
+template <class Fill>
+HGLOBAL NewTextBlock(std::size_t length, Fill fill) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 1);
+  if (block == nullptr) return nullptr;
+  char* data = static_cast<char*>(GlobalLock(block));
+  const bool filled = data != nullptr && fill(data);
+  if (data != nullptr) {
+    data[length] = '\0';
+    GlobalUnlock(block);
+  }
+  if (filled) return block;
+  GlobalFree(block);
+  return nullptr;
+}
+
+HGLOBAL TextBlock(std::string_view text) {
+  return NewTextBlock(text.size(), [text](char* data) {
+    std::memcpy(data, text.data(), text.size());
+    return true;
+  });
 }
 
 int SetBitmap() {
@@ -206,19 +237,18 @@ int DigestText() {
 
 // The text is copied into memory and let go, as brisvol.exe copies the cells
 // before it converts them.
-int PassThrough(const wchar_t* length) {
-  const std::size_t size = wcstoul(length, nullptr, 10) + 1;
+int PassThrough(const wchar_t* lengthText) {
+  const std::size_t length = wcstoul(lengthText, nullptr, 10);
   OwnerWindow owner;
   std::string cells;
   int read = WithClipboardText(owner.Handle(), [&](std::string_view text) { cells = text; });
   if (read != 0) return read;
   std::string().swap(cells);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-  char* data = block != nullptr ? static_cast<char*>(GlobalLock(block)) : nullptr;
-  if (data == nullptr) return kFailed;
-  std::memset(data, 'x', size - 1);
-  data[size - 1] = '\0';
-  GlobalUnlock(block);
+  HGLOBAL block = NewTextBlock(length, [length](char* data) {
+    std::memset(data, 'x', length);
+    return true;
+  });
+  if (block == nullptr) return kFailed;
   return HandOverText(owner.Handle(), block);
 }
 
@@ -251,13 +281,19 @@ bool IsOfClass(HWND window, const wchar_t* className) {
          std::wstring_view(name) == className;
 }
 
+// Waits until a window of class `holder` has the clipboard open (no wait
+// when null), then opens it for `owner` the moment that window lets it go.
+void OpenWhenLetGo(HWND owner, const wchar_t* holder) {
+  while (holder != nullptr && !IsOfClass(GetOpenClipboardWindow(), holder)) {
+  }
+  while (!OpenClipboard(owner)) {
+  }
+}
+
 int HoldAfterRead(const wchar_t* className) {
   OwnerWindow owner;
   Put("armed\n");
-  while (!IsOfClass(GetOpenClipboardWindow(), className)) {
-  }
-  while (!OpenClipboard(owner.Handle())) {
-  }
+  OpenWhenLetGo(owner.Handle(), className);
   Put("held\n");
   AwaitEndOfInput();
   CloseClipboard();
@@ -294,19 +330,14 @@ HGLOBAL ReadIntoBlock(HANDLE file) {
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file, &size) || size.QuadPart >= 0x7FFFFFFF) return nullptr;
   const auto length = static_cast<std::size_t>(size.QuadPart);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 1);
-  if (block == nullptr) return nullptr;
-  char* data = static_cast<char*>(GlobalLock(block));
-  std::size_t at = 0;
-  for (DWORD got = 1; data != nullptr && at < length && got > 0; at += got) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - at, std::size_t{1} << 26));
-    if (!ReadFile(file, data + at, chunk, &got, nullptr)) break;
-  }
-  if (data != nullptr) data[length] = '\0';
-  GlobalUnlock(block);
-  if (data != nullptr && at == length) return block;
-  GlobalFree(block);
-  return nullptr;
+  return NewTextBlock(length, [file, length](char* data) {
+    std::size_t at = 0;
+    for (DWORD got = 1; at < length && got > 0; at += got) {
+      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - at, std::size_t{1} << 26));
+      if (!ReadFile(file, data + at, chunk, &got, nullptr)) break;
+    }
+    return at == length;
+  });
 }
 
 // The file's bytes and a NUL in a new block; nullptr when it cannot be read.
@@ -425,16 +456,6 @@ int Sequence() {
 }
 
 
-HGLOBAL TextBlock(std::string_view text) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-  char* data = block != nullptr ? static_cast<char*>(GlobalLock(block)) : nullptr;
-  if (data == nullptr) return block != nullptr ? GlobalFree(block) : nullptr;
-  std::memcpy(data, text.data(), text.size());
-  data[text.size()] = '\0';
-  GlobalUnlock(block);
-  return block;
-}
-
 int SetUnicode(const wchar_t* path) {
   HGLOBAL bytes = FileBlock(path);
   if (bytes == nullptr) return kFailed;
@@ -456,10 +477,7 @@ int SetAfterRead(const wchar_t* className, const wchar_t* path) {
   if (block == nullptr) return kFailed;
   OwnerWindow owner;
   Put("armed\n");
-  while (!IsOfClass(GetOpenClipboardWindow(), className)) {
-  }
-  while (!OpenClipboard(owner.Handle())) {
-  }
+  OpenWhenLetGo(owner.Handle(), className);
   const bool set = Replace(CF_TEXT, block);
   CloseClipboard();
   if (!set) return kFailed;
@@ -487,8 +505,7 @@ LRESULT CALLBACK DelayedSourceProc(HWND window, UINT message, WPARAM wParam, LPA
   if (message == kChangeNow && source != nullptr) {
     HGLOBAL block = FileBlock(source->newer);
     // Taken the moment the reader lets go of it.
-    while (!OpenClipboard(window)) {
-    }
+    OpenWhenLetGo(window, nullptr);
     const bool set = block != nullptr && Replace(CF_TEXT, block);
     CloseClipboard();
     Put(set ? "changed\n" : "not changed\n");
@@ -539,13 +556,7 @@ struct Churning {
 // What the clipboard holds, logged when it is not the churn's own last text.
 void ChurnRead(Churning& churn) {
   std::string seen;
-  if (HANDLE block = GetClipboardData(CF_TEXT); block != nullptr) {
-    if (const char* data = static_cast<const char*>(GlobalLock(block)); data != nullptr) {
-      std::string_view text(data, GlobalSize(block));
-      seen = text.substr(0, text.find('\0'));
-      GlobalUnlock(block);
-    }
-  }
+  UseOpenClipboardText([&seen](std::string_view text) { seen = text; });
   if (churn.written == 0 || seen == churn.own) return;
   churn.log += "after " + std::to_string(churn.written) + " " + e2e::DigestOf(seen) + "\n";
 }

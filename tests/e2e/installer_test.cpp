@@ -4,8 +4,8 @@
 // uninstall entry under HKCU, the installed brisvol.exe converts the
 // clipboard with the installed brisvol.ini, and the uninstaller takes all
 // of it away again. The installer is made here from the Windows build with
-// cpack, as make dist makes it. A program of its own with a Wine session of
-// its own.
+// cpack, as make dist makes it. A program of its own, and so a Wine prefix
+// of its own.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "wine_session.h"
+#include "wine_test.h"
 
 namespace e2e {
 namespace {
@@ -26,16 +26,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const WineSession* session = nullptr;
-std::string skipped;
-
 const char kUninstallKey[] = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\brisvol";
 
 // Every file and folder under the prefix's users' folders, less the
 // temporary ones, which Wine and the uninstaller use on their own.
-std::set<std::string> UserFiles() {
+std::set<std::string> UserFiles(const WineSession& session) {
   std::set<std::string> files;
-  const fs::path users = session->DriveC() / "users";
+  const fs::path users = session.DriveC() / "users";
   for (auto at = fs::recursive_directory_iterator(users); at != fs::end(at); ++at) {
     const std::string path = fs::relative(at->path(), users).string();
     if (path.find("/Temp") != std::string::npos) {
@@ -55,31 +52,25 @@ std::vector<std::string> Added(const std::set<std::string>& before,
   return added;
 }
 
-class Installer : public ::testing::Test {
+class Installer : public WineTest {
  protected:
   void SetUp() override {
-    if (session == nullptr) GTEST_SKIP() << skipped;
+    WineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     if (!FindProgram("makensis")) GTEST_SKIP() << "skipped: makensis is not installed (nsis)";
-    dir_ = session->DriveC() / "tests" / "installer";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir_.empty()) fs::remove_all(dir_, ignored);
   }
 
   // The installer of the Windows build, made into the test's directory.
   fs::path MakeInstaller() {
-    const fs::path out = dir_ / "cpack";
+    const fs::path out = Dir() / "cpack";
     Streams streams;
-    streams.output = dir_ / "cpack.log";
-    streams.error = dir_ / "cpack.log";
+    streams.output = Dir() / "cpack.log";
+    streams.error = Dir() / "cpack.log";
     const std::optional<int> made =
         RunToEnd({"cpack", "--config", (session->WindowsBuild() / "CPackConfig.cmake").string(),
                   "-G", "NSIS", "-B", out.string()},
-                 EnvironmentWith({}, {}), dir_, streams, 180s);
-    EXPECT_EQ(made, 0) << ReadFileBytes(dir_ / "cpack.log");
+                 EnvironmentWith({}, {}), Dir(), streams, 180s);
+    EXPECT_EQ(made, 0) << ReadFileBytes(Dir() / "cpack.log");
     for (const auto& entry : fs::directory_iterator(out))
       if (entry.path().extension() == ".exe") {
         // What the install rules gave, as cpack staged it for the installer.
@@ -88,22 +79,16 @@ class Installer : public ::testing::Test {
           staged_.push_back(fs::relative(file.path(), staged).filename().string());
         return entry.path();
       }
-    ADD_FAILURE() << "cpack made no installer: " << ReadFileBytes(dir_ / "cpack.log");
+    ADD_FAILURE() << "cpack made no installer: " << ReadFileBytes(Dir() / "cpack.log");
     return {};
   }
 
-  Ran Windows(const std::string& program, const std::vector<std::string>& arguments,
-              const std::string& tag) {
-    return session->Run(program, arguments, kWestern, dir_, tag, 120s);
-  }
-
   bool UninstallKeyThere() {
-    Ran query = Windows("reg", {"query", kUninstallKey}, "reg");
+    Ran query = RunWindows("reg", {"query", kUninstallKey}, "reg");
     EXPECT_TRUE(query.exitCode.has_value());
     return query.exitCode == 0;
   }
 
-  fs::path dir_;
   std::vector<std::string> staged_;  // the names of the files the installer holds
 };
 
@@ -111,16 +96,16 @@ TEST_F(Installer, InstallsRunsAndUninstallsLeavingNothing) {
   const fs::path installer = MakeInstaller();
   ASSERT_FALSE(installer.empty());
   ASSERT_FALSE(UninstallKeyThere()) << "the session has brisvol installed already";
-  const std::set<std::string> before = UserFiles();
+  const std::set<std::string> before = UserFiles(*session);
 
-  Ran installed = Windows(session->WindowsPath(installer), {"/S"}, "setup");
+  Ran installed = RunWindows(session->WindowsPath(installer), {"/S"}, "setup");
   ASSERT_EQ(installed.exitCode, 0) << installed.error;
 
   // What it installed: the files of the install rules (brisvol.exe,
   // brisvol.ini, the license, the README, and whatever else they give) and
   // the uninstaller in the user's programs folder, the shortcut, and nothing
   // else.
-  std::vector<std::string> added = Added(before, UserFiles());
+  std::vector<std::string> added = Added(before, UserFiles(*session));
   std::vector<std::string> programs, shortcuts, others;
   for (const std::string& path : added) {
     if (path.ends_with("AppData/Local/Programs/brisvol") ||
@@ -149,30 +134,27 @@ TEST_F(Installer, InstallsRunsAndUninstallsLeavingNothing) {
     if (path.ends_with("AppData/Local/Programs/brisvol")) home = session->DriveC() / "users" / path;
   ASSERT_FALSE(home.empty());
   const std::string cells = "Name\tCity\r\nAda\tLondon\r\n\r\nGrace\tArlington\r\n";
-  WriteFileBytes(dir_ / "cells.txt", cells);
-  Ran set = Windows(session->HelperProgram(), {"set-text", session->WindowsPath(dir_ / "cells.txt")},
-                    "set");
-  ASSERT_EQ(set.exitCode, 0) << set.error;
-  Ran ran = Windows(session->WindowsPath(home / "brisvol.exe"), {}, "brisvol");
+  PutOnClipboard(cells);
+  Ran ran = RunWindows(session->WindowsPath(home / "brisvol.exe"), {}, "brisvol");
   EXPECT_EQ(ran.exitCode, 0) << ran.error;
-  Ran got = Windows(session->HelperProgram(), {"get-text"}, "get");
-  ASSERT_EQ(got.exitCode, 0) << got.error;
+  const std::string got = ClipboardText().value_or("no text");
+  WriteFileBytes(Dir() / "cells.txt", cells);
   Streams pipe;
-  pipe.input = dir_ / "cells.txt";
-  pipe.output = dir_ / "table.want";
+  pipe.input = Dir() / "cells.txt";
+  pipe.output = Dir() / "table.want";
   ASSERT_EQ(RunToEnd({BRISVOL_PIPE, "--attributes", (home / "brisvol.ini").string()},
-                     EnvironmentWith({}, {}), dir_, pipe, 30s),
+                     EnvironmentWith({}, {}), Dir(), pipe, 30s),
             0);
-  EXPECT_EQ(got.output, ReadFileBytes(dir_ / "table.want"));
-  EXPECT_TRUE(got.output.starts_with("<table border=1 cellpadding=\"4\""));
+  EXPECT_EQ(got, ReadFileBytes(Dir() / "table.want"));
+  EXPECT_TRUE(got.starts_with("<table border=1 cellpadding=\"4\""));
 
   // The uninstaller runs from a copy of itself in the temporary folder and
   // returns at once; the copy then removes everything.
-  Ran uninstalled = Windows(session->WindowsPath(home / "Uninstall.exe"), {"/S"}, "uninstall");
+  Ran uninstalled = RunWindows(session->WindowsPath(home / "Uninstall.exe"), {"/S"}, "uninstall");
   ASSERT_EQ(uninstalled.exitCode, 0) << uninstalled.error;
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (fs::exists(home) && std::chrono::steady_clock::now() < deadline) usleep(200000);
-  std::vector<std::string> left = Added(before, UserFiles());
+  std::vector<std::string> left = Added(before, UserFiles(*session));
   std::erase_if(left, [](const std::string& path) { return path.ends_with("AppData/Local/Programs"); });
   EXPECT_EQ(left, std::vector<std::string>{});
   EXPECT_FALSE(UninstallKeyThere()) << "the uninstall entry is left";
@@ -180,22 +162,3 @@ TEST_F(Installer, InstallsRunsAndUninstallsLeavingNothing) {
 
 }  // namespace
 }  // namespace e2e
-
-int main(int argc, char** argv) {
-  using namespace e2e;
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  const std::string program = fs::path(argv[0]).filename().string();
-  std::unique_ptr<WineSession> wine;
-  if (!WineInstalled()) {
-    skipped = program + " skipped: wine is not installed";
-    std::printf("%s\n", skipped.c_str());
-  } else {
-    wine = StartWineSession(program);
-    if (!wine) return 1;
-    session = wine.get();
-  }
-  const int result = RUN_ALL_TESTS();
-  session = nullptr;
-  return result;
-}

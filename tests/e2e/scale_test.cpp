@@ -198,11 +198,8 @@ TEST_P(Race, TwentyRunsEndInATableOrTheReportAndLeaveAWholeText) {
   PutFileOnClipboard(Dir() / "original");
 
   BoxWatcher watcher(*session, Dir());
-  Streams holderStreams;
-  holderStreams.pipeOutput = true;
-  holderStreams.error = Dir() / "holder.err";
   std::unique_ptr<Process> holder =
-      StartHelper({"hold-randomly", std::to_string(GetParam()), "60", "40"}, holderStreams);
+      StartTalkingHelper({"hold-randomly", std::to_string(GetParam()), "60", "40"}, "holder.err");
   ASSERT_EQ(holder->ReadLine(30s), "started");
 
   std::vector<std::unique_ptr<Process>> runs;

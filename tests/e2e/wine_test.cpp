@@ -98,23 +98,21 @@ std::string WineTest::PlaceExe(const fs::path& directory) {
   return exe_;
 }
 
-Ran WineTest::Helper(const std::vector<std::string>& arguments, const std::string& locale,
-                     std::chrono::seconds limit) {
-  return session->Run(session->HelperProgram(), arguments, locale, dir_, "helper", limit);
+Ran WineTest::RunWindows(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& tag, const std::string& locale,
+                         const std::string& input, std::chrono::seconds limit) {
+  return session->Run(program, arguments, locale, dir_, tag, input, limit);
 }
 
-std::unique_ptr<Process> WineTest::StartHelper(const std::vector<std::string>& arguments,
-                                               const Streams& streams) {
-  return session->Start(session->HelperProgram(), arguments, kWestern, dir_, streams);
+Ran WineTest::Helper(const std::vector<std::string>& arguments, const std::string& locale,
+                     std::chrono::seconds limit) {
+  return RunWindows(session->HelperProgram(), arguments, "helper", locale, {}, limit);
 }
 
 std::unique_ptr<Process> WineTest::StartTalkingHelper(const std::vector<std::string>& arguments,
                                                       const std::string& errorFile) {
-  Streams streams;
-  streams.pipeInput = true;
-  streams.pipeOutput = true;
-  streams.error = dir_ / errorFile;
-  return StartHelper(arguments, streams);
+  return session->Start(session->HelperProgram(), arguments, kWestern, dir_,
+                        Streams::Talking(dir_ / errorFile));
 }
 
 void WineTest::PutOnClipboard(const std::string& bytes) {
@@ -160,7 +158,7 @@ std::unique_ptr<Process> WineTest::StartBrisvol(const std::string& locale, const
 
 Ran WineTest::RunBrisvol(const std::vector<std::string>& arguments, const std::string& locale,
                          std::chrono::seconds limit) {
-  return session->Run(exe_, arguments, locale, dir_, "brisvol", limit);
+  return RunWindows(exe_, arguments, "brisvol", locale, {}, limit);
 }
 
 std::optional<int> WineTest::RunSilently(const std::vector<std::string>& arguments,
@@ -182,7 +180,7 @@ Reported WineTest::RunToReport(const std::string& locale, std::chrono::seconds l
 
 }  // namespace e2e
 
-// The main of both Wine test programs: one Wine session for the whole run,
+// The main of every Wine test program: one Wine session for the whole run,
 // or the shared session's start, keeper and end (shared_session.h). Without
 // wine the tests skip; without anything else the session needs, the program
 // fails at once, naming it.

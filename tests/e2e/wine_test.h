@@ -1,9 +1,10 @@
-// The fixture of the Wine test programs: each test gets a fresh directory
+// The fixture of every Wine test program: each test gets a fresh directory
 // under the session's drive_c with brisvol.exe in it, and the tools to put
-// cells on Wine's clipboard, run brisvol.exe, read its report boxes and the
-// clipboard after. One Wine session serves the whole program run (shared
-// by its ctest tests: shared_session.h); wine_test.cpp holds the programs'
-// main that makes it.
+// cells on Wine's clipboard, run brisvol.exe or any other Windows program,
+// read its report boxes and the clipboard after. One Wine session serves the
+// whole program run (shared by its ctest tests: shared_session.h), so each
+// program has a prefix and a clipboard of its own; wine_test.cpp holds the
+// programs' main that makes it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -67,15 +68,13 @@ inline std::vector<std::string> TextsOf(const std::vector<Box>& boxes) {
 // runs it one of three ways: RunBrisvol to its end, RunSilently to its end
 // expecting no output, RunToReport to its end with its report boxes; each
 // with arguments, a locale (kWestern unless told) and a time limit
-// (kRunLimit unless told).
+// (kRunLimit unless told). Other Windows programs run with RunWindows.
 class WineTest : public ::testing::Test {
  public:
   // The session of the program run, set by main; null when wine is not
   // installed, with `missing` saying so.
   static const WineSession* session;
   static std::string missing;
-
-  static constexpr std::chrono::seconds kRunLimit{120};
 
  protected:
   void SetUp() override;
@@ -88,11 +87,14 @@ class WineTest : public ::testing::Test {
   // start Dir()'s otherwise); its Windows path.
   std::string PlaceExe(const std::filesystem::path& directory);
 
+  // Runs a Windows program in Dir() to its end with `input` on its stdin;
+  // its stdout and stderr kept in Dir() named after `tag`.
+  Ran RunWindows(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& tag, const std::string& locale = kWestern,
+                 const std::string& input = {}, std::chrono::seconds limit = kRunLimit);
+
   Ran Helper(const std::vector<std::string>& arguments, const std::string& locale = kWestern,
              std::chrono::seconds limit = kRunLimit);
-  // A helper that keeps running; its stdin and stdout as `streams` say.
-  std::unique_ptr<Process> StartHelper(const std::vector<std::string>& arguments,
-                                       const Streams& streams);
   // A helper that keeps running, talking through its stdin and stdout; its
   // stderr in Dir() / `errorFile`.
   std::unique_ptr<Process> StartTalkingHelper(const std::vector<std::string>& arguments,

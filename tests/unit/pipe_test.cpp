@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "pipe/quote.h"
+#include "pipe/wtf8.h"
 #include "pipe_cases.h"
 #include "table/lead_bytes.h"
 
@@ -126,11 +127,45 @@ TEST_F(PipeTest, LfOptionReadsLoneLfAsCrLfAndKeepsLoneCr) {
   }
 }
 
+// The hint for text whose rows end in LF alone: on standard error once, when
+// the first line break is an LF without CR, wherever the reads cut the text;
+// standard output and the exit code as without it.
+TEST_F(PipeTest, LfHintOnceWhenTheFirstLineBreakIsALoneLf) {
+  const struct {
+    std::string arguments, input;
+    bool hint;
+  } kCases[] = {
+      {"", "a\tb\nc\n", true},
+      {"", "\n", true},
+      {"", "a\rb\nc", true},          // a lone CR is no line break of a row
+      {"", "a\r\nb\nc", false},       // the first is CR LF
+      {"", "a\r\r\n", false},
+      {"", "a\tb", false},
+      {"", std::string("a\0\nb", 4), false},  // after the NUL nothing is converted
+      {"--lf", "a\nb\n", false},
+  };
+  for (const auto& c : kCases) {
+    for (int readSize : {1, 2, 64 * 1024}) {
+      Result r = Run(c.arguments, c.input, readSize);
+      const std::string where = c.arguments + " " + testing::PrintToString(c.input) + " " + std::to_string(readSize);
+      EXPECT_EQ(r.exitCode, 0) << where;
+      EXPECT_EQ(r.err, c.hint ? pipe_cases::kLfHint : "") << where;
+      EXPECT_EQ(r.out.find("rows"), std::string::npos) << where;
+    }
+  }
+}
+
 TEST_F(PipeTest, EveryReadSizeGivesTheSameTable) {
   std::string cells;
-  for (int row = 0; row < 300; ++row)
+  for (int row = 0; row < 300; ++row) {
+    // GCC 12 at -O2 warns that "r" + std::to_string(...) may copy overlapping
+    // bytes (its bug 105329, in the inlined string insert); nothing overlaps.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     cells += "r" + std::to_string(row) + "\t\x82\t\x81\x81\r\n" + (row % 7 == 0 ? "\r\n" : "") +
              std::string(row % 40, 'x') + "\r";
+#pragma GCC diagnostic pop
+  }
   const std::string whole = Run("--codepage 932", cells).out;
   ASSERT_GT(whole.size(), cells.size());
   for (int readSize = 1; readSize <= 40; ++readSize)
@@ -177,6 +212,18 @@ TEST_F(PipeTest, FailedWriteExitsWithOneAndSaysSo) {
     EXPECT_EQ(r.exitCode, 1) << arguments;
     EXPECT_EQ(r.out, "brisvol-pipe: standard output: No space left on device\n") << arguments;
   }
+}
+
+// A reader of standard output that goes early: with SIGPIPE ignored, as
+// brisvol-pipe.exe meets it on Windows, "Broken pipe" and exit code 1.
+TEST_F(PipeTest, BrokenPipeSaysSo) {
+  std::string cells;
+  while (cells.size() < 30'000'000) cells += "cell\tcell\r\n";
+  Write("big.txt", cells);
+  Result r = Shell("bash -c 'trap \"\" PIPE; " + std::string(BRISVOL_PIPE) + " " + ShellWord((dir / "big.txt").string()) +
+                   " 2>" + ShellWord((dir / "err").string()) + " | head -c1 >/dev/null; exit ${PIPESTATUS[0]}'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(ReadFile(dir / "err"), pipe_cases::kBrokenPipe);
 }
 
 // An input that fails after part of it was read: the table of that part is
@@ -291,8 +338,122 @@ TEST(QuotedName, QuotesAsTheGnuToolsDo) {
       {"\x1b[x", "''$'\\033''[x'"},
       {"\n'", "''$'\\n'\\'''"},
       {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\xE8\xA1\xA8.txt", "\xE8\xA1\xA8.txt"},                       // 表.txt
+      {"no\xC2\x9B" "31mred", "'no'$'\\302\\233''31mred'"},            // C1 CSI
+      {"\xC2\xA0x", "\xC2\xA0x"},                                      // no-break space
+      {"\xFF\xFE", "''$'\\377\\376'"},                                // no UTF-8
+      {"caf\xC3", "'caf'$'\\303'"},                                     // cut short
+      {"\xC0\x80", "''$'\\300\\200'"},                                // overlong
+      {"\xED\xA0\x80", "''$'\\355\\240\\200'"},                      // a surrogate
+      {"\xF4\x90\x80\x80", "''$'\\364\\220\\200\\200'"},            // past U+10FFFF
+      {"\xF0\x9F\x98\x80 x", "'\xF0\x9F\x98\x80 x'"},
   };
-  for (const auto& c : kCases) EXPECT_EQ(brisvol::QuotedName(c.name), c.quoted) << c.name;
+  for (const auto& c : kCases) EXPECT_EQ(brisvol::QuotedName(c.name, brisvol::NameText::kUtf8), c.quoted) << c.name;
+}
+
+// brisvol-pipe names a file in its messages as coreutils' cat names it, in
+// the same locale: a table of names (every byte alone and inside a word, and
+// names with characters the locale cannot show), run through both.
+TEST_F(PipeTest, NamesQuotedAsCatQuotesThem) {
+  std::vector<std::string> names = {
+      "", "cells.txt", "a b", "it's", "it's $x", "a\tb\nc", "\x1b[31mred", "\x7f",
+      "no\xC2\x9B" "31mred", "\xFF\xFE", "caf\xC3\xA9", "caf\xC3", "\xE8\xA1\xA8.txt",
+      "\xC2\xA0x", "a\xE2\x80\x8B" "b", "\xE2\x80\xA8", "\xC0\x80", "\xED\xA0\x80",
+      "\xF0\x9F\x98\x80 x", "a'\xC3\xA9 b", "\xC3\xA9's", "a'b\tc", "\x01'x", "'\xFF",
+      "it's\n", "x'\x01", "\x01'x\x02", "a'b\nc'\x01",
+  };
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string c(1, static_cast<char>(byte));
+    if (c != "-") names.push_back(c);  // - is standard input
+    names.push_back("a" + c + "b");
+  }
+  std::string list;
+  for (const std::string& name : names) list.append(name).append(1, '\0');
+  Write("names", list);
+
+  // The names our messages give, back through bash: the same bytes.
+  // "brisvol-pipe: NAME: REASON\n" gives NAME.
+  auto quotedIn = [](const std::string& message) {
+    const std::string prefix = "brisvol-pipe: ";
+    const std::size_t reason = message.rfind(": ");
+    if (!message.starts_with(prefix) || reason < prefix.size()) return message;
+    return message.substr(prefix.size(), reason - prefix.size());
+  };
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    // For each name, what cat says of it and what brisvol-pipe says, each
+    // ended by a NUL.
+    // (bash's read itself in C: in a UTF-8 locale it takes a NUL after a
+    // lead byte into the character.)
+    Write("said.sh", R"(cd "$1" && export LC_ALL=C && while IFS= read -r -d '' n; do
+  LC_ALL="$2" cat -- "$n" 2>&1 >/dev/null </dev/null; printf '\0'
+  LC_ALL="$2" "$3" -- "$n" 2>&1 >/dev/null </dev/null; printf '\0'
+done <names)");
+    Result r = Shell("bash " + ShellWord((dir / "said.sh").string()) + " " + ShellWord(dir.string()) + " " +
+                     locale + " " + BRISVOL_PIPE);
+    ASSERT_EQ(r.exitCode, 0);
+    std::vector<std::string> said;
+    for (std::size_t at = 0, end; (end = r.out.find('\0', at)) != std::string::npos; at = end + 1)
+      said.push_back(r.out.substr(at, end - at));
+    ASSERT_EQ(said.size(), 2 * names.size()) << locale;
+
+    std::string quoted;
+    for (std::size_t i = 0; i < names.size(); ++i) quoted.append(quotedIn(said[2 * i + 1])).append(1, '\0');
+    Write("quoted", quoted);
+    Write("unquote.sh", R"(cd "$1" && export LC_ALL=C && while IFS= read -r -d '' q; do
+  eval "w=$q"; printf '%s\0' "$w"
+done <quoted)");
+    const std::string unquoted = Shell("bash " + ShellWord((dir / "unquote.sh").string()) + " " +
+                                       ShellWord(dir.string())).out;
+    for (std::size_t i = 0, at = 0; i < names.size(); ++i, at += names[i - 1].size() + 1)
+      EXPECT_EQ(unquoted.compare(at, names[i].size() + 1, names[i] + '\0'), 0)
+          << locale << " " << testing::PrintToString(names[i]) << " said " << said[2 * i + 1];
+    EXPECT_EQ(unquoted.size(), list.size()) << locale;
+
+    int misquoted = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::string cat = said[2 * i];
+      if (cat.starts_with("cat: ")) cat.replace(0, 5, "brisvol-pipe: ");
+      // coreutils 9.1 (Debian 12) quotes a name that holds a ' and ends in
+      // bytes it cannot show in two passes, and its second keeps the open
+      // $' of the first: a needless '' after the opening quote, or a \001
+      // without its $'. Such names are held to bash alone (above).
+      const std::string ours = quotedIn(said[2 * i + 1]);
+      const std::size_t escape = ours.rfind("'$'");
+      if (cat != said[2 * i + 1] && names[i].find('\'') != std::string::npos &&
+          escape != std::string::npos && ours.find("''", escape + 3) == std::string::npos) {
+        ++misquoted;
+        continue;
+      }
+      EXPECT_EQ(said[2 * i + 1], cat) << locale << " " << testing::PrintToString(names[i]);
+    }
+    EXPECT_LE(misquoted, 4) << locale;  // the four such names above
+  }
+}
+
+// The names brisvol-pipe.exe is given in UTF-16 as bytes and back, unpaired
+// surrogates too; bytes that are no such text become U+FFFD.
+TEST(Wtf8, NamesComeBackAsTheyWere) {
+  const struct {
+    std::u16string utf16;
+    std::string wtf8;
+  } kCases[] = {
+      {u"", ""},
+      {u"cells.txt", "cells.txt"},
+      {u"caf\u00E9", "caf\xC3\xA9"},
+      {u"\u8868.txt", "\xE8\xA1\xA8.txt"},
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {u"a\xD800" u"b", "a\xED\xA0\x80" "b"},  // a lone high surrogate
+      {u"\xDC00", "\xED\xB0\x80"},          // a lone low one
+      {u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},
+      {u"\u0080\u07FF\u0800\uFFFF", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(brisvol::Wtf8(c.utf16), c.wtf8) << c.wtf8;
+    EXPECT_EQ(brisvol::Utf16OfWtf8(c.wtf8), c.utf16) << c.wtf8;
+  }
+  for (const char* bad : {"\xFF", "\xC0\x80", "\xE0\x80\x80", "\xF4\x90\x80\x80", "\xC3", "\x80"})
+    EXPECT_EQ(brisvol::Utf16OfWtf8(std::string(bad) + "x"), std::u16string(std::string_view(bad).size(), u'\xFFFD') + u"x")
+        << testing::PrintToString(std::string(bad));
 }
 
 // The bash completion offers the options, and for --codepage exactly the
@@ -301,9 +462,13 @@ TEST(BashCompletion, OffersTheOptionsAndTheCodePages) {
   std::string pages;
   for (unsigned n = 0; n < 65536; ++n)
     if (brisvol::LeadBytes::OfKnownCodePage(n)) pages += std::to_string(n) + "\n";
-  const std::string complete = std::string("bash --norc -c 'source ") + BRISVOL_COMPLETION +
-                               " && COMP_WORDS=(brisvol-pipe \"$@\") && COMP_CWORD=$# && " +
-                               "_brisvol_pipe && printf \"%s\\n\" \"${COMPREPLY[@]}\"' complete ";
+  // The words as bash gives them (--codepage=13 as "--codepage" "=" "13"),
+  // and the line they come from.
+  const std::string complete =
+      std::string("bash --norc -c 'source " BRISVOL_BASH_COMPLETION " && source ") + BRISVOL_COMPLETION +
+      " && COMP_WORDS=(brisvol-pipe \"$@\") && COMP_CWORD=$# && COMP_LINE=brisvol-pipe && " +
+      "for w; do [[ $w == = || $p == = ]] && COMP_LINE+=$w || COMP_LINE+=\" $w\"; p=$w; done && " +
+      "COMP_POINT=${#COMP_LINE} && _brisvol_pipe; printf \"%s\\n\" \"${COMPREPLY[@]}\"' complete ";
   EXPECT_EQ(Shell(complete + "--codepage ''").out, pages);
   EXPECT_EQ(Shell(complete + "--codepage 9").out, "932\n936\n949\n950\n");
   EXPECT_EQ(Shell(complete + "--").out, "--attributes\n--codepage\n--lf\n--help\n--version\n");
@@ -311,7 +476,8 @@ TEST(BashCompletion, OffersTheOptionsAndTheCodePages) {
   EXPECT_EQ(Shell(complete + "--codepage = 13").out, "1361\n");  // --codepage=13, as bash splits it
   const std::string files = Shell(complete + "--attributes " + BRISVOL_COMPLETION).out;
   EXPECT_EQ(files, std::string(BRISVOL_COMPLETION) + "\n");
-  EXPECT_EQ(Shell(std::string("bash --norc -c 'source ") + BRISVOL_COMPLETION + " && complete -p brisvol-pipe'")
+  EXPECT_EQ(Shell(std::string("bash --norc -c 'source " BRISVOL_BASH_COMPLETION " && source ") +
+                  BRISVOL_COMPLETION + " && complete -p brisvol-pipe'")
                 .out,
             "complete -F _brisvol_pipe brisvol-pipe\n");
 }

@@ -35,6 +35,15 @@ struct Streams {
   bool pipeOutput = false;  // the caller reads the child's stdout
   int extraFd = -1;         // passed on as the child's fd 3
   bool detached = false;    // outside this program's process tree
+
+  // A child that talks with the caller through its stdin and stdout, its
+  // stderr in `error`.
+  static Streams Talking(const std::filesystem::path& error) {
+    Streams streams;
+    streams.pipeInput = streams.pipeOutput = true;
+    streams.error = error;
+    return streams;
+  }
 };
 
 class Process {

@@ -177,11 +177,8 @@ bool WineSession::MakePrefix() {
 }
 
 bool WineSession::KeepDesktop() {
-  Streams streams;
-  streams.pipeInput = true;
-  streams.pipeOutput = true;
-  streams.error = scratch_ / "keep-desktop.err";
-  desktopKeeper_ = Start(HelperProgram(), {"keep-desktop"}, kWestern, scratch_, streams);
+  desktopKeeper_ = Start(HelperProgram(), {"keep-desktop"}, kWestern, scratch_,
+                         Streams::Talking(scratch_ / "keep-desktop.err"));
   if (desktopKeeper_->ReadLine(60s) == "kept") return true;
   problem_ = "the helper keeping Wine's desktop up did not start: " +
              ReadFileBytes(scratch_ / "keep-desktop.err");
@@ -232,8 +229,13 @@ std::unique_ptr<Process> WineSession::Start(const std::string& program,
 
 Ran WineSession::Run(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& locale, const std::filesystem::path& directory,
-                     const std::string& tag, std::chrono::seconds limit) const {
+                     const std::string& tag, const std::string& input,
+                     std::chrono::seconds limit) const {
   Streams streams;
+  if (!input.empty()) {
+    streams.input = directory / (tag + ".in");
+    WriteFileBytes(streams.input, input);
+  }
   streams.output = directory / (tag + ".out");
   streams.error = directory / (tag + ".err");
   Ran ran;

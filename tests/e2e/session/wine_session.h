@@ -30,6 +30,9 @@ namespace e2e {
 inline constexpr char kJapanese[] = "ja_JP.UTF-8";  // code page 932
 inline constexpr char kWestern[] = "en_US.UTF-8";   // code page 1252
 
+// How long a Windows program may run before it is killed, unless told.
+inline constexpr std::chrono::seconds kRunLimit{120};
+
 // Whether wine is installed at all; without it the Wine programs skip.
 bool WineInstalled();
 
@@ -79,11 +82,13 @@ class WineSession {
                                  const std::string& locale, const std::filesystem::path& directory,
                                  const Streams& streams) const;
 
-  // Runs a Windows program to its end; stdout and stderr are kept in files
-  // under `directory` named after `tag`.
+  // Runs a Windows program to its end with `input` on its stdin (nothing
+  // when empty); the input, stdout and stderr are kept in files under
+  // `directory` named after `tag`.
   Ran Run(const std::string& program, const std::vector<std::string>& arguments,
           const std::string& locale, const std::filesystem::path& directory,
-          const std::string& tag, std::chrono::seconds limit = std::chrono::seconds(120)) const;
+          const std::string& tag, const std::string& input = {},
+          std::chrono::seconds limit = kRunLimit) const;
 
  private:
   bool StartDisplay();

@@ -1,6 +1,6 @@
 // The cases brisvol-pipe and brisvol-pipe.exe both pass: each run in a fresh
 // directory holding the case's files, with the case's bytes on standard
-// input. The Linux tests (pipe_test.cpp) and the Wine tests
+// input. The Linux tests (tests/unit/pipe_test.cpp) and the Wine tests
 // (tests/e2e/pipe_wine_test.cpp) run this one table.
 #pragma once
 
@@ -38,6 +38,10 @@ inline std::string Table(const std::string& rows, const std::string& attributes 
 }
 inline std::string Row(const std::string& cells) { return "<tr>\r\n" + cells + "\r\n</tr>\r\n"; }
 
+inline const std::string kLfHint =
+    "brisvol-pipe: the rows end in LF alone, which stays inside the cells; --lf reads them as rows\n";
+// A standard output whose reader went, with SIGPIPE ignored on Linux.
+inline const std::string kBrokenPipe = "brisvol-pipe: standard output: Broken pipe\n";
 inline const std::string kTryHelp = "Try 'brisvol-pipe --help' for more information.\n";
 inline std::string UsageError(const std::string& problem) {
   return "brisvol-pipe: " + problem + "\n" + kTryHelp;
@@ -73,7 +77,7 @@ inline std::vector<PipeCase> Cases() {
       {"LfReadsLoneLfAsCrLf", {"--lf"}, lfRows, 0,
        Table(Row("<td>a</td><td>b</td>") + Row("<td>c\rd</td>") + Row("<td>e</td>")), ""},
       {"WithoutLfAnLfIsContent", {}, lfRows, 0,
-       Table(Row("<td>a</td><td>b\nc\rd</td>") + Row("<td>e\n</td>")), ""},
+       Table(Row("<td>a</td><td>b\nc\rd</td>") + Row("<td>e\n</td>")), kLfHint},
       {"MissingFile", {"missing.txt"}, "x", 1, "",
        "brisvol-pipe: missing.txt: No such file or directory\n"},
       {"EmptyFileName", {""}, "x", 1, "", "brisvol-pipe: '': No such file or directory\n"},
@@ -83,7 +87,13 @@ inline std::vector<PipeCase> Cases() {
        "brisvol-pipe: \"it's\": No such file or directory\n"},
       {"MissingAttributesFile", {"--attributes", "missing.ini"}, "x", 1, "",
        "brisvol-pipe: missing.ini: No such file or directory\n"},
-      {"UnknownCodePage", {"--codepage", "1252"}, "x", 2, "", UsageError("unknown code page: 1252")},
+      {"CodePage1252SplitsThere", {"--codepage", "1252"}, "A\x82\tB", 0,
+       Table(Row("<td>A\x82</td><td>B</td>")), ""},
+      {"CodePage65001SplitsThere", {"--codepage", "65001"}, "\xE3\x81\tB", 0,
+       Table(Row("<td>\xE3\x81</td><td>B</td>")), ""},
+      {"CodePage437SplitsThere", {"--codepage", "437"}, "A\x82\tB", 0,
+       Table(Row("<td>A\x82</td><td>B</td>")), ""},
+      {"UnknownCodePage", {"--codepage", "1200"}, "x", 2, "", UsageError("unknown code page: 1200")},
       {"CodePageNotANumber", {"--codepage", "x"}, "x", 2, "", UsageError("unknown code page: x")},
       {"CodePageSigned", {"--codepage", "+932"}, "x", 2, "", UsageError("unknown code page: +932")},
       {"UnknownLongOption", {"--bogus"}, "x", 2, "", UsageError("unknown option: --bogus")},
