@@ -4,9 +4,9 @@ FUZZ_SECONDS ?= 60
 # No "Entering directory" lines from the builds' own make.
 MAKEFLAGS += --no-print-directory
 
-PRESETS := host windows sanitize fuzz
+PRESETS := host windows web sanitize fuzz
 
-.PHONY: all deps build $(PRESETS:%=build-%) build-web test demo dist bench fuzz clean
+.PHONY: all deps build $(PRESETS:%=build-%) test demo dist bench fuzz clean
 
 all: build
 
@@ -15,19 +15,15 @@ deps:
 
 build: build-host build-windows build-web
 
-# build-host, build-windows, build-sanitize, build-fuzz: configure and build
-# one CMake preset, its output in build/PRESET.log.
+# build-host, build-windows, build-web, build-sanitize, build-fuzz: configure
+# and build one CMake preset, its output in build/PRESET.log. The web page
+# (build/web/brisvol.html) is skipped where emscripten is not installed (its
+# browser tests skip without it).
 $(PRESETS:%=build-%): build-%: deps
-	@tools/quiet.sh build/$*.log "building $*" \
-	  sh -c 'cmake --preset $* && cmake --build --preset $* -j $(JOBS)'
-
-# build-web: the web page, build/web/brisvol.html, where emscripten is
-# installed (its browser tests skip without it).
-build-web: deps
-	@if command -v em++ >/dev/null; then \
-	  tools/quiet.sh build/web.log "building web" \
-	    sh -c 'cmake --preset web && cmake --build --preset web -j $(JOBS)'; \
-	else echo "building web: skipped, em++ is not installed (apt-get install emscripten)"; fi
+	@if [ $* = web ] && ! command -v em++ >/dev/null; then \
+	  echo "building web: skipped, em++ is not installed (apt-get install emscripten)"; \
+	else tools/quiet.sh build/$*.log "building $*" \
+	  sh -c 'cmake --preset $* && cmake --build --preset $* -j $(JOBS)'; fi
 
 # The tests: unit, simulated-system and process tests, the end-to-end tests
 # under Wine, the web page in Chromium, and the unit tests again under the

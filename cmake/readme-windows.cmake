@@ -3,10 +3,10 @@
 #       -DVERSION=x.y.z -DCOPYRIGHT=line -P cmake/readme-windows.cmake
 #
 # Writes the Windows README: the template with its @...@ filled in, the table
-# of every message box made from the texts themselves (TEXTS) and their
-# English (MESSAGES), in UTF-8 with a byte-order mark (so that Notepad shows
-# the Japanese on every Windows) and Windows line ends. Fails, naming it,
-# when a text has no English.
+# of every message box made from the texts themselves and their classes
+# (TEXTS) and their English (MESSAGES), in UTF-8 with a byte-order mark (so
+# that Notepad shows the Japanese on every Windows) and Windows line ends.
+# Fails, naming it, when a text has no English, or a shown one no class.
 cmake_minimum_required(VERSION 3.25)
 foreach(input TEXTS MESSAGES TEMPLATE OUTPUT VERSION COPYRIGHT)
   if(NOT DEFINED ${input})
@@ -16,7 +16,7 @@ endforeach()
 
 # The English of one text, kept as properties named after it.
 function(brisvol_text name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "TITLE;FIRST_LINE;UNSHOWN" "CLASS;DETAIL;MEANING;ADVICE" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "TITLE;FIRST_LINE;UNSHOWN" "DETAIL;MEANING;ADVICE" "")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_MEANING)
     message(FATAL_ERROR "readme-windows: ${MESSAGES}: the entry of ${name} is malformed")
   endif()
@@ -26,14 +26,14 @@ function(brisvol_text name)
     set(kind first-line)
   elseif(arg_UNSHOWN)
     set(kind unshown)
-  elseif(arg_CLASS AND arg_ADVICE)
+  elseif(arg_ADVICE)
     set(kind message)
   else()
-    message(FATAL_ERROR "readme-windows: ${MESSAGES}: ${name} needs CLASS, MEANING and ADVICE")
+    message(FATAL_ERROR "readme-windows: ${MESSAGES}: ${name} needs MEANING and ADVICE")
   endif()
   set_property(GLOBAL APPEND PROPERTY brisvol_english ${name})
   set_property(GLOBAL PROPERTY brisvol_${name}_kind ${kind})
-  foreach(field CLASS DETAIL MEANING ADVICE)
+  foreach(field DETAIL MEANING ADVICE)
     set_property(GLOBAL PROPERTY brisvol_${name}_${field} "${arg_${field}}")
   endforeach()
 endfunction()
@@ -155,14 +155,15 @@ endfunction()
 
 include(${MESSAGES})
 
-# The texts, as X(id, name, "text") in texts.h.
+# The texts, as X(id, name, "class", "text") in texts.h.
 file(READ ${TEXTS} texts)
-string(REGEX MATCHALL "X\\([0-9]+, *k[A-Za-z0-9]+, *\"[^\"]*\"\\)" entries "${texts}")
+string(REGEX MATCHALL "X\\([0-9]+, *k[A-Za-z0-9]+, *\"[^\"]*\", *\"[^\"]*\"\\)" entries "${texts}")
 set(names "")
 foreach(entry IN LISTS entries)
-  string(REGEX MATCH "X\\(([0-9]+), *(k[A-Za-z0-9]+), *\"([^\"]*)\"\\)" found "${entry}")
+  string(REGEX MATCH "X\\(([0-9]+), *(k[A-Za-z0-9]+), *\"([^\"]*)\", *\"([^\"]*)\"\\)" found "${entry}")
   set(name ${CMAKE_MATCH_2})
-  set(text_${name} "${CMAKE_MATCH_3}")
+  set(class_${name} "${CMAKE_MATCH_3}")
+  set(text_${name} "${CMAKE_MATCH_4}")
   list(APPEND names ${name})
 endforeach()
 if(NOT names)
@@ -176,7 +177,7 @@ set(unknown ${described})
 list(REMOVE_ITEM unknown ${names})
 if(missing)
   message(FATAL_ERROR "readme-windows: ${missing}: no English in ${MESSAGES}; "
-    "add brisvol_text(NAME CLASS ... MEANING ... ADVICE ...) for each")
+    "add brisvol_text(NAME MEANING ... ADVICE ...) for each")
 endif()
 # English kept ready for a text that is yet to come is left out.
 if(unknown)
@@ -211,7 +212,10 @@ foreach(name IN LISTS names)
   if(NOT kind STREQUAL "message")
     continue()
   endif()
-  english(class ${name} CLASS)
+  set(class "${class_${name}}")
+  if(class STREQUAL "")
+    message(FATAL_ERROR "readme-windows: ${name} is shown in a box: give it its class in ${TEXTS}")
+  endif()
   english(detail ${name} DETAIL)
   english(meaning ${name} MEANING)
   english(advice ${name} ADVICE)

@@ -1,18 +1,19 @@
 # Every text of src/texts.h in English, for the table of messages in the
 # Windows README (cmake/readme-windows.cmake makes it). One entry per text,
 # by its name in src/texts.h; a text there without an entry here fails the
-# build. A message entry says the class its box names, what it means and what
-# to do; DETAIL is what its "%s" shows in the example box.
+# build. A message entry says what it means and what to do (the class its box
+# names is the one beside the text in src/texts.h); DETAIL is what its "%s"
+# shows in the example box.
 #
 # brisvol_text(NAME TITLE|FIRST_LINE|UNSHOWN MEANING text)
-# brisvol_text(NAME CLASS class [DETAIL text] MEANING text ADVICE text)
+# brisvol_text(NAME [DETAIL text] MEANING text ADVICE text)
 # brisvol_startup_box(TITLE title TEXT text MEANING text ADVICE text), once
 
 brisvol_text(kReportTitle TITLE MEANING "Application error")
 brisvol_text(kReportFormat FIRST_LINE
   MEANING "CLASS occurred in module brisvol.exe at ADDRESS.")
 
-brisvol_text(kOutOfMemory CLASS EOutOfMemory
+brisvol_text(kOutOfMemory
   MEANING "There was not enough memory for the conversion. The clipboard keeps
 what it held."
   ADVICE "Close other programs and run brisvol again, or convert fewer cells
@@ -22,33 +23,33 @@ brisvol_text(kWindowClass UNSHOWN
   MEANING "The window class could not be created. This happens only while
 brisvol starts, and then the box \"Runtime error 217\" below is shown instead.")
 
-brisvol_text(kFileOpen CLASS EFOpenError DETAIL "C:\\Tools\\brisvol\\brisvol.ini"
+brisvol_text(kFileOpen DETAIL "C:\\Tools\\brisvol\\brisvol.ini"
   MEANING "The file brisvol.ini beside brisvol.exe exists but cannot be opened:
 another program holds it open for writing, or you may not read it. The
 clipboard was not touched."
   ADVICE "Save and close brisvol.ini in the program that has it open (or
 close that program), make sure you may read the file, and run brisvol again.")
 
-brisvol_text(kFileRead CLASS EReadError DETAIL "C:\\Tools\\brisvol\\brisvol.ini"
+brisvol_text(kFileRead DETAIL "C:\\Tools\\brisvol\\brisvol.ini"
   MEANING "brisvol.ini was opened but could not be read, for example from a
 network folder that went away. The clipboard was not touched."
   ADVICE "Make sure the file can be read (copy it to a local folder together
 with brisvol.exe), and run brisvol again.")
 
-brisvol_text(kClipboardOpen CLASS Exception
+brisvol_text(kClipboardOpen
   MEANING "The clipboard cannot be opened: another program holds it open (a
 clipboard manager, a remote-desktop or virtual-machine window, a program that
 is copying). The clipboard keeps what it held."
   ADVICE "Wait a moment and run brisvol again; if it keeps happening, close
 the program that holds the clipboard.")
 
-brisvol_text(kClipboardSet CLASS Exception
+brisvol_text(kClipboardSet
   MEANING "Windows did not take the table onto the clipboard. The clipboard is
 empty now."
   ADVICE "Copy the cells again and run brisvol again; if it keeps happening,
 close clipboard tools or restart Windows.")
 
-brisvol_text(kClipboardChanged CLASS Exception
+brisvol_text(kClipboardChanged
   MEANING "The clipboard changed while brisvol converted it: another program
 put something new on it. brisvol wrote nothing, and the newer contents stay
 as they are."

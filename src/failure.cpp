@@ -12,6 +12,14 @@ struct Prepared {
 };
 Prepared prepared{};
 
+// The failure of the text `message`, its "%s" filled in by `detail`.
+Failure FailureOf(System& system, Text message, std::u16string_view detail) {
+  std::u16string text = LoadTextString(system, message);
+  std::size_t at = text.find(u"%s");
+  if (at != std::u16string::npos) text.replace(at, 2, detail);
+  return Failure(FailureClassOf(message), std::move(text));
+}
+
 [[noreturn]] void Throw(System& system, Failure failure, const void* address) {
   failure.SetAddress(address);
   MeetFilter(system, address);
@@ -20,32 +28,16 @@ Prepared prepared{};
 
 }  // namespace
 
-const char* Failure::ClassName() const {
-  switch (kind_) {
-    case FailureClass::kException:
-      return "Exception";
-    case FailureClass::kFOpenError:
-      return "EFOpenError";
-    case FailureClass::kReadError:
-      return "EReadError";
-    case FailureClass::kOutOfMemory:
-      return "EOutOfMemory";
-    case FailureClass::kOutOfResources:
-      return "EOutOfResources";
-  }
-  return "Exception";
-}
-
 void MeetFilter(System& system, const void* address) {
   if (!system.OfferToFilter(address)) system.LeaveToSystem(address);
 }
 
-__attribute__((noinline)) void Raise(System& system, FailureClass kind, std::u16string message) {
-  Throw(system, Failure(kind, std::move(message)), __builtin_return_address(0));
+__attribute__((noinline)) void Raise(System& system, Text message, std::u16string_view detail) {
+  Throw(system, FailureOf(system, message, detail), __builtin_return_address(0));
 }
 
 PreparedOutOfMemory::PreparedOutOfMemory(System& system)
-    : failure_(FailureClass::kOutOfMemory, LoadTextString(system, Text::kOutOfMemory)) {
+    : failure_(FailureOf(system, Text::kOutOfMemory, {})) {
   prepared = {&system, &failure_};
 }
 

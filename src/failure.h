@@ -16,22 +16,24 @@
 
 namespace brisvol {
 
-// The classes of failure, each shown in the report by its name.
-enum class FailureClass { kException, kFOpenError, kReadError, kOutOfMemory, kOutOfResources };
+// The class of a failure the run met as a library exception rather than
+// raised with one of its texts (whose classes the list in texts.h gives).
+inline constexpr char kLibraryFailureClass[] = "Exception";
 
 class Failure {
  public:
-  Failure(FailureClass kind, std::u16string message)
-      : kind_(kind), message_(std::make_shared<const std::u16string>(std::move(message))) {}
+  // `className` is a literal: the failure keeps the pointer.
+  Failure(const char* className, std::u16string message)
+      : className_(className), message_(std::make_shared<const std::u16string>(std::move(message))) {}
 
-  // "Exception", "EFOpenError", "EReadError", "EOutOfMemory" or "EOutOfResources".
-  const char* ClassName() const;
+  // The class the report names, as the list in texts.h spells it.
+  const char* ClassName() const { return className_; }
   std::u16string_view Message() const { return *message_; }
   const void* Address() const { return address_; }
   void SetAddress(const void* address) { address_ = address; }
 
  private:
-  FailureClass kind_;
+  const char* className_;
   std::shared_ptr<const std::u16string> message_;
   const void* address_ = nullptr;
 };
@@ -44,8 +46,10 @@ class Failure {
 // exception where the run catches it.
 void MeetFilter(System& system, const void* address);
 
-// Raises a failure of `kind` with `message` as coming from the caller.
-[[noreturn]] void Raise(System& system, FailureClass kind, std::u16string message);
+// Raises the failure of the text `message` as coming from the caller: the
+// text as the system loads it, its "%s" filled in by `detail`, and the class
+// the list in texts.h gives it.
+[[noreturn]] void Raise(System& system, Text message, std::u16string_view detail = {});
 
 // The out-of-memory failure, made at start-up while there is memory to make
 // it. While one lives, RaiseOutOfMemory raises it; this is the program's one

@@ -3,44 +3,48 @@
 // program loads the texts by these ids, and the tests take their expected
 // texts from here, so the tests check what the exe ships.
 //
-// Each entry is (id, name, UTF-8 text). Readable by windres as well as C++.
+// Each entry is (id, name, failure class, UTF-8 text): the class is the one
+// the report names for a failure raised with this text, "" for the report's
+// own texts. Readable by windres as well as C++, and by the build's README
+// generator (cmake/readme-windows.cmake).
 #pragma once
 
-#define BRISVOL_TEXTS(X)                                                    \
-  X(1, kReportTitle, "アプリケーション エラー")                             \
-  X(2, kReportFormat, "%s がモジュール %s の %p で発生しました。")         \
-  X(10, kOutOfMemory, "メモリが足りません")                                 \
-  X(11, kWindowClass, "ウィンドウクラスの作成でエラーが発生しました")       \
-  X(12, kFileOpen, "ファイル %s は開けません")                              \
-  X(13, kFileRead, "ファイル %s を読み込めません")                          \
-  X(14, kClipboardOpen, "クリップボードを開くことができません")             \
-  X(15, kClipboardSet, "クリップボードにテキストを設定できません")         \
-  X(16, kClipboardChanged, "変換中にクリップボードの内容が変わりました")
+#define BRISVOL_TEXTS(X)                                                                 \
+  X(1, kReportTitle, "", "アプリケーション エラー")                                       \
+  X(2, kReportFormat, "", "%s がモジュール %s の %p で発生しました。")                   \
+  X(10, kOutOfMemory, "EOutOfMemory", "メモリが足りません")                               \
+  X(11, kWindowClass, "EOutOfResources", "ウィンドウクラスの作成でエラーが発生しました")  \
+  X(12, kFileOpen, "EFOpenError", "ファイル %s は開けません")                             \
+  X(13, kFileRead, "EReadError", "ファイル %s を読み込めません")                          \
+  X(14, kClipboardOpen, "Exception", "クリップボードを開くことができません")              \
+  X(15, kClipboardSet, "Exception", "クリップボードにテキストを設定できません")          \
+  X(16, kClipboardChanged, "Exception", "変換中にクリップボードの内容が変わりました")
 
 #ifndef RC_INVOKED
 
-#include <string>
 #include <string_view>
 
 namespace brisvol {
 
 // The ids of the string resources.
 enum class Text : unsigned {
-#define BRISVOL_TEXT_ID(id, name, text) name = id,
+#define BRISVOL_TEXT_ID(id, name, failureClass, text) name = id,
   BRISVOL_TEXTS(BRISVOL_TEXT_ID)
 #undef BRISVOL_TEXT_ID
 };
 
-// A text in both encodings: UTF-16 as LoadStringW gives it, and UTF-8.
+// A text in both encodings, UTF-16 as LoadStringW gives it and UTF-8, and
+// the class of a failure raised with it.
 struct TextEntry {
   Text id;
   std::u16string_view utf16;
   std::string_view utf8;
+  const char* failureClass;
 };
 
 // Every text, in the order of the list.
 inline constexpr TextEntry kTexts[] = {
-#define BRISVOL_TEXT_ENTRY(id, name, text) {Text::name, u"" text, text},
+#define BRISVOL_TEXT_ENTRY(id, name, failureClass, text) {Text::name, u"" text, text, failureClass},
     BRISVOL_TEXTS(BRISVOL_TEXT_ENTRY)
 #undef BRISVOL_TEXT_ENTRY
 };
@@ -55,14 +59,8 @@ constexpr const TextEntry& EntryOf(Text id) {
 // The text of `id` in UTF-16, as LoadStringW gives it, and in UTF-8.
 constexpr std::u16string_view TextOf(Text id) { return EntryOf(id).utf16; }
 constexpr std::string_view Utf8TextOf(Text id) { return EntryOf(id).utf8; }
-
-// A message text with its "%s" filled in by `argument`, once.
-inline std::u16string FillMessage(std::u16string_view format, std::u16string_view argument) {
-  std::u16string text(format);
-  std::size_t at = text.find(u"%s");
-  if (at != std::u16string::npos) text.replace(at, 2, argument);
-  return text;
-}
+// The class a report names for a failure raised with the text `id`.
+constexpr const char* FailureClassOf(Text id) { return EntryOf(id).failureClass; }
 
 }  // namespace brisvol
 

@@ -44,21 +44,6 @@ inline std::string ExpectedReport(std::string_view className, Text message, std:
   return ExpectedReport(className, Filled<char>(Utf8TextOf(message), {detail}));
 }
 
-// The class a report names for a failure with the message text `message`:
-// "Exception" but for these.
-struct ClassOfMessage {
-  Text message;
-  std::string_view className;
-};
-inline constexpr ClassOfMessage kClassesOfMessages[] = {
-    {Text::kFileOpen, "EFOpenError"}, {Text::kFileRead, "EReadError"}, {Text::kOutOfMemory, "EOutOfMemory"}};
-
-constexpr std::string_view FailureClassOf(Text message) {
-  for (const ClassOfMessage& entry : kClassesOfMessages)
-    if (entry.message == message) return entry.className;
-  return "Exception";
-}
-
 // Whether `text` is the message of a failure a run may end in: any text but
 // the report's own title and format, and the window class's, whose failure
 // is the start-up error.
@@ -71,7 +56,7 @@ constexpr bool IsRunFailureMessage(Text text) {
 inline std::vector<std::string> KnownFailureReports(std::string_view detail) {
   std::vector<std::string> reports;
   for (const TextEntry& entry : kTexts)
-    if (IsRunFailureMessage(entry.id)) reports.push_back(ExpectedReport(FailureClassOf(entry.id), entry.id, detail));
+    if (IsRunFailureMessage(entry.id)) reports.push_back(ExpectedReport(entry.failureClass, entry.id, detail));
   return reports;
 }
 

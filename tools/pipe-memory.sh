@@ -13,7 +13,11 @@ python=/usr/bin/python3
 work=$(mktemp -d "${TMPDIR:-/tmp}/brisvol-pipe-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 build/host/bench/make_corpus sheet >"$work/in"
-printf 'border=1' >"$work/attributes"
+attributes='border=1'
+printf '%s' "$attributes" >"$work/attributes"
+# The table's frame around its rows, with those attributes.
+opening="<table $attributes>"$'\r\n'
+closing='</table>'
 
 cat >"$work/table.awk" <<'AWK'
 BEGIN { RS = "\r\n"; ORS = ""; print "<table border=1>\r\n" }
@@ -70,10 +74,10 @@ sheet_kb=$(peak_kb "$pipe" "$work/in")
 copies=$(( (4000000000 + in - 1) / in ))
 # The table of the copies is the table of one copy with its rows repeated:
 # the output is compared with that, byte for byte, as it streams.
-rows=$(( $(stat -c %s "$work/out.pipe") - 26 ))  # without "<table border=1>\r\n" and "</table>"
-tail -c +19 "$work/out.pipe" | head -c "$rows" >"$work/rows"
+rows=$(( $(stat -c %s "$work/out.pipe") - ${#opening} - ${#closing} ))
+tail -c +$(( ${#opening} + 1 )) "$work/out.pipe" | head -c "$rows" >"$work/rows"
 copies_of() { for _ in $(seq "$copies"); do cat "$1"; done; }
-expected() { printf '<table >\r\n'; copies_of "$work/rows"; printf '</table>'; }
+expected() { printf '<table >\r\n'; copies_of "$work/rows"; printf '%s' "$closing"; }
 if ! copies_of "$work/in" | /usr/bin/time -f %M -o "$work/time" "$pipe" | cmp -s - <(expected); then
   echo "pipe bench: the 4 GB input did not give its table" >&2
   exit 1

@@ -16,7 +16,7 @@ class OpenedClipboard {
         utility_(system, appWindow == nullptr ? system.CreateUtilityWindow() : nullptr) {
     WindowHandle owner = appWindow != nullptr ? appWindow : utility_.Get();
     if (owner == nullptr || !system.OpenClipboard(owner))
-      Raise(system, FailureClass::kException, LoadTextString(system, Text::kClipboardOpen));
+      Raise(system, Text::kClipboardOpen);
   }
   ~OpenedClipboard() { system_.CloseClipboard(); }
   OpenedClipboard(const OpenedClipboard&) = delete;
@@ -70,7 +70,7 @@ void WriteClipboardText(System& system, WindowHandle owner, std::string_view tex
   OpenedClipboard clipboard(system, owner);
   // While it is open no other program can change it: the check holds for the write.
   if (system.ClipboardSequenceNumber() != readSequence)
-    Raise(system, FailureClass::kException, LoadTextString(system, Text::kClipboardChanged));
+    Raise(system, Text::kClipboardChanged);
   ScopedBlock block(system, system.GlobalAlloc(kGmemMoveable | kGmemDdeshare, size));
   if (block.Get() == nullptr) RaiseOutOfMemory();
   LockedBlock locked(system, block.Get());
@@ -79,7 +79,7 @@ void WriteClipboardText(System& system, WindowHandle owner, std::string_view tex
   locked.Data()[text.size()] = '\0';
   system.EmptyClipboard();
   if (system.SetClipboardData(kCfText, block.Get()) == nullptr)
-    Raise(system, FailureClass::kException, LoadTextString(system, Text::kClipboardSet));
+    Raise(system, Text::kClipboardSet);
   block.HandOver();
 }
 

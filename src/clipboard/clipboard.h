@@ -11,6 +11,11 @@ namespace brisvol {
 
 // What a read saw: the text, and the clipboard's sequence number once the
 // read had closed it, which tells whether the clipboard changed since.
+// After the close, not before: a spreadsheet answers the read with a delayed
+// rendering, which Windows may count as a change at the close (Wine cannot
+// show whether it does), and a false "changed" box after every such copy
+// would cost far more than the few microseconds between the close and the
+// query in which another program's change goes unseen.
 struct ClipboardRead {
   std::string text;
   std::uint32_t sequence;

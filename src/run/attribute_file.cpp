@@ -15,14 +15,12 @@ constexpr std::uint64_t kLargestFile = 0x7FFFFFFF;
 std::string ReadWhole(System& system, FileHandle file, const std::u16string& path) {
   std::optional<std::uint64_t> size = system.FileSize(file);
   if (!size)
-    Raise(system, FailureClass::kReadError,
-          FillMessage(LoadTextString(system, Text::kFileRead), path));
+    Raise(system, Text::kFileRead, path);
   if (*size > kLargestFile) RaiseOutOfMemory();
   std::string content(static_cast<std::size_t>(*size), '\0');
   std::uint32_t got = 0;
   if (!system.ReadFile(file, content.data(), static_cast<std::uint32_t>(content.size()), got))
-    Raise(system, FailureClass::kReadError,
-          FillMessage(LoadTextString(system, Text::kFileRead), path));
+    Raise(system, Text::kFileRead, path);
   content.resize(std::min<std::size_t>(got, content.size()));  // a file that shrank meanwhile
   return content;
 }
@@ -41,8 +39,7 @@ std::string LoadTableAttributes(System& system, const LeadBytes& lead) {
   if (system.FindEntry(path) != EntryKind::kFile) return {};
   ScopedFile file(system, system.OpenForReading(path));
   if (file.Get() == nullptr)
-    Raise(system, FailureClass::kFOpenError,
-          FillMessage(LoadTextString(system, Text::kFileOpen), path));
+    Raise(system, Text::kFileOpen, path);
   return FlattenAttributeText(ReadWhole(system, file.Get(), path), lead);
 }
 

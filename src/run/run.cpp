@@ -34,7 +34,7 @@ class Application {
   struct WindowClass {
     explicit WindowClass(System& system) : system(system) {
       if (!system.RegisterAppClass())
-        Raise(system, FailureClass::kOutOfResources, LoadTextString(system, Text::kWindowClass));
+        Raise(system, Text::kWindowClass);
     }
     ~WindowClass() { system.UnregisterAppClass(); }
     System& system;
@@ -61,7 +61,7 @@ Failure FromLibrary(const std::exception& failure, const Application& app) {
       dynamic_cast<const std::length_error*>(&failure) != nullptr)
     return app.OutOfMemory();
   std::string_view what = failure.what();
-  return Failure(FailureClass::kException, std::u16string(what.begin(), what.end()));
+  return Failure(kLibraryFailureClass, std::u16string(what.begin(), what.end()));
 }
 
 const void* CodeAddress() { return reinterpret_cast<const void*>(&RunConversion); }
