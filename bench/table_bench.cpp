@@ -249,6 +249,38 @@ void MeasureOptions(const std::string& cells) {
               both * 1e3, plain * 1e3, both / plain, kGoal, both / plain <= kGoal ? "met" : "MISSED");
 }
 
+// What the lead bytes cost: the cp932 sheet (the sheet's shape in double-byte
+// characters) against the sheet, built in turn into one reused block, so that
+// both stand on the same moments of the machine; per byte of output, which
+// is what each one's memcpy stands on. `apart` is the same from the two
+// figures above, measured seconds apart.
+void MeasureLeadBytes(const std::string& sheet, const std::string& cp932Sheet, double apart) {
+  const LeadBytes none, cp932 = *LeadBytes::OfKnownCodePage(932);
+  const std::size_t sheetSize = brisvol::BuildHtmlTable("border=1", sheet, none).size();
+  const std::size_t cp932Size = brisvol::BuildHtmlTable("border=1", cp932Sheet, cp932).size();
+  SetReuse(true);
+  // Kept, and handed to every build below (a call, which no compiler leaves out as it may a new-expression).
+  ::operator delete(::operator new(std::max(sheetSize, cp932Size) + 4096));  // with the slack the builder asks for
+  const unsigned before = handedBack;
+  std::vector<double> sheetTimes, cp932Times;
+  for (int i = 0; i < 2 * kRepeats + 1; ++i) {
+    sheetTimes.push_back(MedianTime([&] { brisvol::BuildHtmlTable("border=1", sheet, none); }, 1));
+    cp932Times.push_back(MedianTime([&] { brisvol::BuildHtmlTable("border=1", cp932Sheet, cp932); }, 1));
+  }
+  if (handedBack - before != 2 * static_cast<unsigned>(sheetTimes.size())) {
+    std::fprintf(stderr, "table bench: the output block was not reused\n");
+    std::abort();
+  }
+  SetReuse(false);
+  const double sheetMs = 1e3 * brisvol::bench::Median(std::move(sheetTimes));
+  const double cp932Ms = 1e3 * brisvol::bench::Median(std::move(cp932Times));
+  const double ratio = (cp932Ms / cp932Size) / (sheetMs / sheetSize);
+  constexpr double kGoal = 1.3;
+  std::printf("cp932  against the sheet, built in turn in reused memory (medians of %d): %.1f ms against %.1f ms,"
+              " per output byte %.2f (target <= %.1f: %s); from the builder/memcpy figures above %.2f\n",
+              2 * kRepeats + 1, cp932Ms, sheetMs, ratio, kGoal, ratio <= kGoal ? "met" : "MISSED", apart);
+}
+
 // The cost per input byte at 1 MB and at 64 MB of the sheet, with the output
 // in fresh memory (as in a run) and in reused memory.
 void MeasureLinearity() {
@@ -324,12 +356,7 @@ int main() {
   Measure("tall", corpus::Tall(10'000'000), none, target);
   Measure("blank", corpus::Blank(10'000'000), none, 0);
   const double cp932Ratio = Measure("cp932", corpus::Cp932Sheet(1'000'000), *LeadBytes::OfKnownCodePage(932), 5.0);
-  // The lead bytes' cost: the same shape of cells, sized and written with and
-  // without them, each against its own memcpy.
-  constexpr double kLeadGoal = 1.3;
-  std::printf("cp932  builder/memcpy (reused memory) %.2f against the sheet's %.2f: ratio %.2f (target <= %.1f: %s)\n",
-              cp932Ratio, sheetRatio, cp932Ratio / sheetRatio, kLeadGoal,
-              cp932Ratio / sheetRatio <= kLeadGoal ? "met" : "MISSED");
+  MeasureLeadBytes(sheet, corpus::Cp932Sheet(1'000'000), cp932Ratio / sheetRatio);
   MeasureLinearity();
   MeasureBlockWidths();
   return 0;
