@@ -17,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corpora.h"
@@ -229,24 +230,60 @@ double Measure(const char* name, const std::string& cells, const LeadBytes& lead
   return builder / copy;
 }
 
-// The sheet with a header row and escaping against the plain sheet, both in
-// reused memory: what the options cost on the vector path. The sheet holds
-// no character to escape: this is the cost of looking for them and of the
-// header row.
+// The medians, in ms, of two builds timed in turn, each into the one block
+// kept for both (reused memory), so that both stand on the same moments of
+// a machine that other work shares; aborts when the block was not reused.
+std::pair<double, double> InTurn(const std::function<void()>& first, const std::function<void()>& second,
+                                 std::size_t largestOutput) {
+  SetReuse(true);
+  // The block, with the slack the builder asks for; a call, which no compiler
+  // leaves out as it may a new-expression.
+  ::operator delete(::operator new(largestOutput + 4096));
+  const unsigned before = handedBack;
+  std::vector<double> firstTimes, secondTimes;
+  for (int i = 0; i < 2 * kRepeats + 1; ++i) {
+    firstTimes.push_back(MedianTime(first, 1));
+    secondTimes.push_back(MedianTime(second, 1));
+  }
+  if (handedBack - before != 2 * static_cast<unsigned>(firstTimes.size())) {
+    std::fprintf(stderr, "table bench: the output block was not reused\n");
+    std::abort();
+  }
+  SetReuse(false);
+  return {1e3 * brisvol::bench::Median(std::move(firstTimes)), 1e3 * brisvol::bench::Median(std::move(secondTimes))};
+}
+
+// The sheet with a header row and escaping against the plain sheet. The
+// sheet holds no character to escape: this is the cost of looking for them
+// and of the header row, on the vector path.
 void MeasureOptions(const std::string& cells) {
   const LeadBytes none;
-  auto timeWith = [&](brisvol::CellOptions options) {
-    const std::size_t outputSize = brisvol::BuildHtmlTable("border=1", cells, none, options).size();
-    return MedianTimeInReusedMemory([&] {
-      if (brisvol::BuildHtmlTable("border=1", cells, none, options).size() != outputSize) std::abort();
-    }, outputSize);
-  };
-  const double plain = timeWith({});
-  const double both = timeWith({.header = true, .escape = true});
+  const brisvol::CellOptions both{.header = true, .escape = true};
+  const std::size_t size = brisvol::BuildHtmlTable("border=1", cells, none, both).size();
+  const auto [plainMs, bothMs] = InTurn([&] { brisvol::BuildHtmlTable("border=1", cells, none); },
+                                        [&] { brisvol::BuildHtmlTable("border=1", cells, none, both); }, size);
   constexpr double kGoal = 1.5;
-  std::printf("sheet  --escape --header (no character to escape in it) against the plain sheet, builder in reused memory: %.1f ms against %.1f ms,"
-              " ratio %.2f (target <= %.1f: %s)\n",
-              both * 1e3, plain * 1e3, both / plain, kGoal, both / plain <= kGoal ? "met" : "MISSED");
+  std::printf("sheet  --escape --header (no character to escape in it) against the plain sheet, built in turn in"
+              " reused memory (medians of %d): %.1f ms against %.1f ms, ratio %.2f (target <= %.1f: %s)\n",
+              2 * kRepeats + 1, bothMs, plainMs, bothMs / plainMs, kGoal, bothMs / plainMs <= kGoal ? "met" : "MISSED");
+}
+
+// What the lead bytes cost: the cp932 sheet (the sheet's shape in double-byte
+// characters) against the sheet, built in turn; per byte of output, which is
+// what each one's memcpy stands on. `apart` is the same from the two figures
+// above, measured seconds apart.
+void MeasureLeadBytes(const std::string& sheet, const std::string& cp932Sheet, double apart) {
+  const LeadBytes none, cp932 = *LeadBytes::OfKnownCodePage(932);
+  const std::size_t sheetSize = brisvol::BuildHtmlTable("border=1", sheet, none).size();
+  const std::size_t cp932Size = brisvol::BuildHtmlTable("border=1", cp932Sheet, cp932).size();
+  const auto [sheetMs, cp932Ms] = InTurn([&] { brisvol::BuildHtmlTable("border=1", sheet, none); },
+                                         [&] { brisvol::BuildHtmlTable("border=1", cp932Sheet, cp932); },
+                                         std::max(sheetSize, cp932Size));
+  const double ratio = (cp932Ms / cp932Size) / (sheetMs / sheetSize);
+  constexpr double kGoal = 1.3;
+  std::printf("cp932  against the sheet, built in turn in reused memory (medians of %d): %.1f ms against %.1f ms,"
+              " per output byte %.2f (target <= %.1f: %s); from the builder/memcpy figures above %.2f\n",
+              2 * kRepeats + 1, cp932Ms, sheetMs, ratio, kGoal, ratio <= kGoal ? "met" : "MISSED", apart);
 }
 
 // The cost per input byte at 1 MB and at 64 MB of the sheet, with the output
@@ -324,12 +361,7 @@ int main() {
   Measure("tall", corpus::Tall(10'000'000), none, target);
   Measure("blank", corpus::Blank(10'000'000), none, 0);
   const double cp932Ratio = Measure("cp932", corpus::Cp932Sheet(1'000'000), *LeadBytes::OfKnownCodePage(932), 5.0);
-  // The lead bytes' cost: the same shape of cells, sized and written with and
-  // without them, each against its own memcpy.
-  constexpr double kLeadGoal = 1.3;
-  std::printf("cp932  builder/memcpy (reused memory) %.2f against the sheet's %.2f: ratio %.2f (target <= %.1f: %s)\n",
-              cp932Ratio, sheetRatio, cp932Ratio / sheetRatio, kLeadGoal,
-              cp932Ratio / sheetRatio <= kLeadGoal ? "met" : "MISSED");
+  MeasureLeadBytes(sheet, corpus::Cp932Sheet(1'000'000), cp932Ratio / sheetRatio);
   MeasureLinearity();
   MeasureBlockWidths();
   return 0;

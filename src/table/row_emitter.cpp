@@ -113,33 +113,60 @@ struct Counter {
 
 // Defined below, where the calls reach them: the file reads in call order,
 // from a piece's conversion down to the masks, then the counts.
+// The second bytes of a block: the bytes right after an odd run of lead
+// bytes, as marks of `Mask` (bit 0 the block's first byte). `carried` is 1
+// when the block's first byte is a second byte, and becomes 1 when the next
+// block's is. The runs that begin on an odd bit are added to the leads, so
+// that each carries out of its run at the run's end: the carry lands on an
+// even bit after such a run of odd length and an odd bit after one of even
+// length; flipping the even and odd bits under that carry gives, for every
+// run, the bits after it of odd distance from its start. With L a lead byte,
+// bit 0 on the left:
+//
+//   text        a  L  L  L  b  L  c  L  L  d
+//   bit         0  1  2  3  4  5  6  7  8  9
+//   leads       .  1  1  1  .  1  .  1  1  .
+//   follows     .  .  1  1  1  .  1  .  1  1   (right after a lead byte)
+//   second      .  .  1  .  1  .  1  .  1  .   (b, c: after runs of 3 and 1)
+//
 template <class Mask>
-bool OddRunBefore(unsigned k, Mask leads, bool carried);
+Mask SecondBytes(Mask leads, Mask& carried) {
+  constexpr Mask kEven = static_cast<Mask>(0x5555555555555555ULL);
+  leads &= ~carried;  // a lead byte that is a second byte begins no run
+  const Mask follows = static_cast<Mask>(leads << 1) | carried;
+  const Mask oddStarts = leads & ~kEven & ~follows;
+  const Mask sum = oddStarts + leads;
+  carried = sum < leads;  // the carry out of the block's last run
+  return (kEven ^ static_cast<Mask>(sum << 1)) & follows;
+}
+
 // The lead-byte ranges as vectors, to mark the lead bytes of 16 bytes at a
 // time.
 struct LeadMarker {
+  // Every range lies in 0x80 to 0xFF, so that its span is at most 0x7F.
   template <class Range>
   LeadMarker(const Range* ranges, unsigned rangeCount) : count(rangeCount) {
     for (unsigned r = 0; r < count; ++r) {
-      firsts[r] = _mm_set1_epi8(static_cast<char>(ranges[r].first));
-      spans[r] = _mm_set1_epi8(static_cast<char>(ranges[r].span));
+      biases[r] = _mm_set1_epi8(static_cast<char>(ranges[r].first + 0x80));
+      limits[r] = _mm_set1_epi8(static_cast<char>(ranges[r].span - 0x7F));
     }
   }
   // One bit for each byte of `v`, set for a lead byte.
   unsigned Mark(__m128i v) const {
     __m128i in = _mm_setzero_si128();
     for (unsigned r = 0; r < count; ++r) {
-      // first <= v <= first + span as one unsigned compare: v - first wraps
-      // above span below first; min(t, span) == t is t <= span (SSE2 has no
-      // unsigned byte compare).
-      const __m128i t = _mm_sub_epi8(v, firsts[r]);
-      in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(t, spans[r]), t));
+      // first <= v <= first + span as one signed compare (SSE2 has no
+      // unsigned one): v - first - 0x80 runs from -0x80 on at first, so it
+      // is below span - 0x7F for the range's values alone. For 0x81 to 0x9F:
+      // 0x81 gives -0x80 and 0x9F -0x62, below -0x61; 0xA0 gives -0x61 and
+      // 0x80 +0x7F, neither below.
+      in = _mm_or_si128(in, _mm_cmpgt_epi8(limits[r], _mm_sub_epi8(v, biases[r])));
     }
     return static_cast<unsigned>(_mm_movemask_epi8(in));
   }
 
   unsigned count;
-  __m128i firsts[64], spans[64];
+  __m128i biases[64], limits[64];
 };
 
 template <class Mask, bool kLeads, bool kEscape>
@@ -242,16 +269,14 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
   Out out = sink;
   const std::uint8_t* from = p;
   bool rowOpen = rowOpen_;
-  bool oddLeads = oddLeads_;
+  Mask carried = oddLeads_;  // the next block's first byte is a second byte
   bool crAtEnd = false;
   bool headerEnded = false;
 
-  auto walk = [&](const std::uint8_t* block, unsigned length, Mask stops,
-                  Mask leads) __attribute__((always_inline)) {
+  auto walk = [&](const std::uint8_t* block, Mask stops) __attribute__((always_inline)) {
     // stops & (stops - 1) clears the lowest stop; countr_zero finds the next.
     for (; stops != 0; stops &= stops - 1) {
       const unsigned k = static_cast<unsigned>(std::countr_zero(stops));
-      if (kLeads && OddRunBefore(k, leads, oddLeads)) continue;  // a second byte: content
       const std::uint8_t* at = block + k;
       const std::uint8_t c = *at;  // which stop: a load from the block just marked
       if (c != '\r') {  // a TAB, or a character to escape
@@ -280,7 +305,6 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
       }
       from = at + 2;
     }
-    if (kLeads) oddLeads = OddRunBefore(length, leads, oddLeads);
   };
 
   const __m128i tab = _mm_set1_epi8('\t');
@@ -302,11 +326,10 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
       stops |= stopMarks(v) << part;
       if (kLeads) leads |= static_cast<Mask>(leadMarker.Mark(v)) << part;
     }
+    if (kLeads) stops &= ~SecondBytes(leads, carried);  // a stop on a second byte is content
     if (stops != 0) {
-      walk(p, kBlock, stops, leads);
+      walk(p, stops);
       if (kHeader && headerEnded) break;
-    } else if (kLeads) {
-      oddLeads = OddRunBefore(kBlock, leads, oddLeads);
     }
   }
   if (p < end && !(kHeader && headerEnded)) {  // the last, shorter block, marked a byte at a time
@@ -317,52 +340,23 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
       stops |= Mask{p[i] == '\t' || p[i] == '\r' || escaped} << i;
       leads |= Mask{lead_.Contains(p[i])} << i;
     }
-    walk(p, length, stops, leads);
+    if (kLeads) {
+      // No carry leaves a block this short (its top bits are not lead
+      // bytes): the byte after it is a second byte when its bit is set.
+      const Mask second = SecondBytes(leads, carried);
+      stops &= ~second;
+      carried = (second >> length) & 1;
+    }
+    walk(p, stops);
   }
   sink = out;
   rowOpen_ = rowOpen;
   // Right after the header row's CR LF no run of lead bytes is open.
-  oddLeads_ = kHeader && headerEnded ? false : oddLeads;
+  oddLeads_ = kHeader && headerEnded ? false : carried != 0;
   if (kHeader && headerEnded) header_ = false;
   return {from, crAtEnd};
 }
 
-namespace {
-
-// The bits below bit `k` of a block's mask, for k from 0 to the block's width.
-template <class Mask>
-constexpr Mask BitsBelow(unsigned k) {
-  return k == 8 * sizeof(Mask) ? ~Mask{0} : (Mask{1} << k) - 1;
-}
-
-// Whether the run of lead bytes that ends right before bit `k` of a block is
-// odd. `leads` marks the block's lead bytes; `carried` is the parity of the
-// run that ends where the block begins. The run starts after the last byte
-// below k that is not a lead byte, at the bit width of their mask. With L
-// a lead byte, bit 0 (the block's first byte) on the left:
-//
-//   text     a  L  L  \t L  \t L  L  L  \r \n
-//   bit      0  1  2  3  4  5  6  7  8  9  10
-//   leads    .  1  1  .  1  .  1  1  1  .  .
-//   ~leads   1  .  .  1  .  1  .  .  .  1  1
-//
-//   TAB at 3: ~leads below 3 = bit 0, bit width 1: a run of 3 - 1 = 2, even:
-//             the TAB ends a cell.
-//   TAB at 5: ~leads below 5 = bits 0 and 3, bit width 4: a run of 1, odd:
-//             the TAB is the second byte of "L \t", content.
-//   CR at 9:  ~leads below 9 = bits 0, 3, 5, bit width 6: a run of 3, odd:
-//             content, and the LF after it too.
-//
-// When every byte below k is a lead byte, the run goes on from the block
-// before: k bytes more than the carried run.
-template <class Mask>
-bool OddRunBefore(unsigned k, Mask leads, bool carried) {
-  const Mask nonLeads = ~leads & BitsBelow<Mask>(k);
-  if (nonLeads == 0) return carried != ((k & 1) != 0);
-  return ((k - static_cast<unsigned>(std::bit_width(nonLeads))) & 1) != 0;
-}
-
-}  // namespace
 
 template <class Mask>
 template <class Out>
@@ -428,34 +422,6 @@ std::uint64_t Total(__m128i counts) {
   const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
   return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
          static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
-}
-
-// The second bytes of a block: the bytes right after an odd run of lead
-// bytes, as marks of `Mask` (bit 0 the block's first byte). `carried` is 1
-// when the block's first byte is a second byte, and becomes 1 when the next
-// block's is. The runs that begin on an odd bit are added to the leads, so
-// that each carries out of its run at the run's end: the carry lands on an
-// even bit after such a run of odd length and an odd bit after one of even
-// length; flipping the even and odd bits under that carry gives, for every
-// run, the bits after it of odd distance from its start. With L a lead byte,
-// bit 0 on the left:
-//
-//   text        a  L  L  L  b  L  c  L  L  d
-//   bit         0  1  2  3  4  5  6  7  8  9
-//   leads       .  1  1  1  .  1  .  1  1  .
-//   follows     .  .  1  1  1  .  1  .  1  1   (right after a lead byte)
-//   second      .  .  1  .  1  .  1  .  1  .   (b, c: after runs of 3 and 1)
-//
-// the same as OddRunBefore finds for each bit, for all of them at once.
-template <class Mask>
-Mask SecondBytes(Mask leads, Mask& carried) {
-  constexpr Mask kEven = static_cast<Mask>(0x5555555555555555ULL);
-  leads &= ~carried;  // a lead byte that is a second byte begins no run
-  const Mask follows = static_cast<Mask>(leads << 1) | carried;
-  const Mask oddStarts = leads & ~kEven & ~follows;
-  const Mask sum = oddStarts + leads;
-  carried = sum < leads;  // the carry out of the block's last run
-  return (kEven ^ static_cast<Mask>(sum << 1)) & follows;
 }
 
 // What each escaped character adds: "&amp;" for "&" adds 4, say.

@@ -45,12 +45,14 @@ class BasicRowEmitter {
   char* Finish(char* out);
 
   // What Convert(rest) and Finish would write, without writing it: its
-  // bytes, and the rows and cells they open. The emitter is then at the end
-  // of the text.
+  // bytes, and the rows and cells they open, counted by the walk that writes
+  // them (the tests hold CountWhole against it). The emitter is then at the
+  // end of the text.
   TableSize CountRest(std::string_view rest);
   // The same for a whole text, from a fresh emitter's start; leaves this
-  // emitter as it is. Without lead bytes it is counted from the numbers of
-  // TABs, CR LFs, empty rows and characters to escape, without the walk.
+  // emitter as it is. It is counted from the numbers of TABs, CR LFs, empty
+  // rows and characters to escape, with the second bytes found a block at a
+  // time, without the walk: a small part of the write's time.
   TableSize CountWhole(std::string_view cells) const;
 
  private:
