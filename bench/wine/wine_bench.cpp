@@ -3,7 +3,10 @@
 // same bytes through the clipboard without converting them: it reads the
 // cells as brisvol does and writes back a text as long as the table. Both run
 // on a 64 MiB sheet set afresh before each run, five times each, interleaved;
-// only the process run is timed. Prints both medians and their ratio.
+// only the process run is timed. Prints both medians and their ratio, once
+// under a western locale (code page 1252, no lead bytes) and once under a
+// Japanese one (code page 932), on the same ASCII cells: only the lead bytes
+// that brisvol takes from the thread locale differ.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -29,8 +32,8 @@ constexpr std::size_t kRows = 945'000;  // 64 MiB of cells
 
 class Bench {
  public:
-  Bench(const e2e::WineSession& session, fs::path directory)
-      : session_(session), dir_(std::move(directory)) {}
+  Bench(const e2e::WineSession& session, fs::path directory, const char* locale)
+      : session_(session), dir_(std::move(directory)), locale_(locale) {}
 
   // Runs a Windows program to its end; its time in seconds, or a negative
   // number when it failed.
@@ -42,7 +45,7 @@ class Bench {
     const auto start = std::chrono::steady_clock::now();
     std::optional<int> code =
         e2e::RunToEnd(session_.WineCommand(program, arguments),
-                      session_.WineEnvironment(e2e::kWestern), dir_, streams, 300s);
+                      session_.WineEnvironment(locale_), dir_, streams, 300s);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (code != 0) {
       std::fprintf(stderr, "wine bench: %s %s failed (%s): %s\n", program.c_str(),
@@ -66,6 +69,18 @@ class Bench {
  private:
   const e2e::WineSession& session_;
   fs::path dir_;
+  const char* locale_;
+};
+
+// A locale the whole run is measured under, and the ratio it is held to.
+struct RunLocale {
+  const char* name;
+  const char* locale;
+  double target;
+};
+constexpr RunLocale kRunLocales[] = {
+    {"cp1252", e2e::kWestern, 1.15},
+    {"cp932", e2e::kJapanese, 1.10},
 };
 
 // The table benchmark's 32-bit Windows build (bench/table_bench.cpp) in
@@ -94,32 +109,18 @@ int TableBench(const e2e::WineSession& session, const fs::path& dir) {
   return 1;
 }
 
-int Measure(const e2e::WineSession& session, const fs::path& dir) {
-  const fs::path cells = dir / "cells", table = dir / "table";
-  e2e::WriteFileBytes(cells, brisvol::bench::Sheet(kRows));
-  {
-    Streams streams;
-    streams.input = cells;
-    streams.output = table;
-    if (e2e::RunToEnd({BRISVOL_PIPE}, e2e::EnvironmentWith({}, {}), dir, streams, 300s) != 0) {
-      std::fprintf(stderr, "wine bench: brisvol-pipe failed\n");
-      return 1;
-    }
-  }
-  const auto cellBytes = fs::file_size(cells), tableBytes = fs::file_size(table);
-  fs::copy_file(session.WindowsBuild() / "brisvol.exe", dir / "brisvol.exe");
+int MeasureIn(const RunLocale& locale, const e2e::WineSession& session, const fs::path& dir,
+              const fs::path& cells, std::uintmax_t tableBytes, const std::string& digest) {
   const std::string brisvol = session.WindowsPath(dir / "brisvol.exe");
-  const Bench bench(session, dir);
-
+  const Bench bench(session, dir, locale.locale);
   // One untimed run of each first; brisvol's table is checked on the way.
   if (!bench.SetCells(cells) || bench.Run(brisvol, {}) < 0 ||
       bench.Helper({"digest"}, (dir / "digest").string()) < 0)
     return 1;
-  if (e2e::ReadFileBytes(dir / "digest") != e2e::DigestOfFile(table) + "\n") {
+  if (e2e::ReadFileBytes(dir / "digest") != digest + "\n") {
     std::fprintf(stderr, "wine bench: brisvol.exe did not put the expected table on the clipboard\n");
     return 1;
   }
-  fs::remove(table);
   const std::vector<std::string> baseline = {"pass-through", std::to_string(tableBytes)};
   if (!bench.SetCells(cells) || bench.Helper(baseline) < 0) return 1;
 
@@ -135,16 +136,40 @@ int Measure(const e2e::WineSession& session, const fs::path& dir) {
     }
   }
   const double brisvolMedian = Median(brisvolTimes), baselineMedian = Median(baselineTimes);
-  std::printf("wine bench: sheet of %.1f MB (%zu rows) on the clipboard, table of %.1f MB\n",
-              static_cast<double>(cellBytes) / 1e6, kRows, static_cast<double>(tableBytes) / 1e6);
-  std::printf("  brisvol.exe                  median of %d runs: %.3f s\n", kRuns, brisvolMedian);
-  std::printf("  baseline (no conversion)     median of %d runs: %.3f s\n", kRuns, baselineMedian);
   const double ratio = brisvolMedian / baselineMedian;
-  constexpr double kTarget = 1.15;
-  std::printf("  ratio brisvol/baseline: %.2f (target <= %.2f: %s)\n", ratio, kTarget,
-              ratio <= kTarget ? "met" : "MISSED");
+  std::printf("  %-6s brisvol.exe %.3f s, baseline (no conversion) %.3f s, medians of %d runs:"
+              " ratio %.2f (target <= %.2f: %s)\n",
+              locale.name, brisvolMedian, baselineMedian, kRuns, ratio, locale.target,
+              ratio <= locale.target ? "met" : "MISSED");
+  std::fflush(stdout);
   return 0;
 }
+
+int Measure(const e2e::WineSession& session, const fs::path& dir) {
+  const fs::path cells = dir / "cells", table = dir / "table";
+  e2e::WriteFileBytes(cells, brisvol::bench::Sheet(kRows));
+  {
+    Streams streams;
+    streams.input = cells;
+    streams.output = table;
+    if (e2e::RunToEnd({BRISVOL_PIPE}, e2e::EnvironmentWith({}, {}), dir, streams, 300s) != 0) {
+      std::fprintf(stderr, "wine bench: brisvol-pipe failed\n");
+      return 1;
+    }
+  }
+  const auto cellBytes = fs::file_size(cells), tableBytes = fs::file_size(table);
+  fs::copy_file(session.WindowsBuild() / "brisvol.exe", dir / "brisvol.exe",
+                fs::copy_options::overwrite_existing);
+  std::printf("wine bench: sheet of %.1f MB (%zu rows) on the clipboard, table of %.1f MB;\n"
+              "  each run on a clipboard block set afresh, against the baseline's run in the same locale\n",
+              static_cast<double>(cellBytes) / 1e6, kRows, static_cast<double>(tableBytes) / 1e6);
+  const std::string digest = e2e::DigestOfFile(table);
+  fs::remove(table);
+  for (const RunLocale& locale : kRunLocales)
+    if (MeasureIn(locale, session, dir, cells, tableBytes, digest) != 0) return 1;
+  return 0;
+}
+
 
 }  // namespace
 
