@@ -10,6 +10,9 @@
   const kEchoed = 1024 * 1024;
   const kStoredAttributes = 'brisvol.attributes';
   const kSaveName = 'table.html';
+  // The longest string of Chromium's engine (V8), in UTF-16 units: its
+  // TextDecoder gives "" for a longer text instead of throwing.
+  const kLongestString = 536870888;
 
   const kTexts = {
     en: {
@@ -32,13 +35,14 @@
       pastedLarge: size => `${size} of cells pasted (too many to show here).`,
       copied: size => `Copied: the table as text, ${size}.`,
       copiedTable: size => `Copied: the table as text and as a table, ${size}.`,
-      saved: name => `Saved as ${name}.`,
+      saved: (name, size) => `Handed to the browser's downloads: ${name}, ${size}.`,
       copyFailed: 'This browser did not allow copying. Select the table below and press Ctrl+C, or use Save.',
       pasteFailed: 'This browser did not allow reading the clipboard: press Ctrl+V instead.',
       noText: 'The clipboard holds no text (only a picture or formatted content): the table shown is kept.',
       noTextGiven: 'The browser gave this page no text from the clipboard: the table shown is kept. Ctrl+V pastes what the clipboard holds.',
       tooLarge: count => `Too large for this browser's memory: cells of ${count} characters. Nothing was converted; paste fewer cells at a time.`,
-      tooLargeToCopy: size => `The table (${size}) is too large to copy from this browser. Use Save to keep it as a file.`,
+      tooLargeToCopy: size => `The table (${size}) is longer than this browser can put on the clipboard: the clipboard is left as it was. Paste fewer rows at a time, or try Save.`,
+      tooLargeToSave: size => `This browser cannot hold the table (${size}) for a download now: nothing was saved. Save again in a moment, paste fewer rows at a time, or convert the cells with brisvol-pipe.`,
       loadFailed: 'The converter cannot start in this browser (it needs WebAssembly with SIMD).',
       bytes: n => Counted(n, 'byte', 'bytes'),
     },
@@ -62,13 +66,14 @@
       pastedLarge: size => `${size} のセルを貼り付けました (多すぎるのでここには表示しません)。`,
       copied: size => `表をテキストとしてコピーしました (${size})。`,
       copiedTable: size => `表をテキストと表としてコピーしました (${size})。`,
-      saved: name => `${name} として保存しました。`,
+      saved: (name, size) => `${name} (${size}) をブラウザーのダウンロードに渡しました。`,
       copyFailed: 'このブラウザーではコピーできませんでした。下の表を選択して Ctrl+C を押すか、保存してください。',
       pasteFailed: 'このブラウザーではクリップボードを読めませんでした。Ctrl+V を押してください。',
       noText: 'クリップボードにテキストがありません (画像や書式つきの内容だけです)。表示中の表はそのままです。',
       noTextGiven: 'ブラウザーからクリップボードのテキストを受け取れませんでした。表示中の表はそのままです。Ctrl+V で貼り付けてください。',
       tooLarge: count => `このブラウザーのメモリーには大きすぎます: ${count} 文字のセル。何も変換していません。少しずつ貼り付けてください。`,
-      tooLargeToCopy: size => `表 (${size}) が大きすぎて、このブラウザーからはコピーできません。保存してファイルにしてください。`,
+      tooLargeToCopy: size => `表 (${size}) はこのブラウザーがクリップボードに渡せる長さを超えています。クリップボードは元のままです。少しずつ貼り付けるか、保存を試してください。`,
+      tooLargeToSave: size => `このブラウザーはいま表 (${size}) をダウンロードのために保持できないので、何も保存していません。少し待ってからもう一度保存するか、少しずつ貼り付けるか、brisvol-pipe で変換してください。`,
       loadFailed: 'このブラウザーでは変換を始められません (SIMD つきの WebAssembly が必要です)。',
       bytes: n => `${Format(n)} バイト`,
     },
@@ -226,14 +231,36 @@
     if (!echoed && current) Say(texts.pastedLarge(Size(current.cellsSize)) + ' ' + message.textContent);
   }
 
-  // The whole table as text; nothing when the browser cannot hold it as one.
+  // The UTF-16 units of UTF-8 text: one for each byte that begins a
+  // character (any but 10xxxxxx), one more for a character of four bytes
+  // (11110xxx); "é😀" is 2 + 4 bytes, 1 + 2 units.
+  function Utf16Length(bytes) {
+    let units = 0;
+    for (let at = 0; at < bytes.length; ++at) {
+      const byte = bytes[at];
+      if ((byte & 0xC0) !== 0x80) units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+  }
+
+  // The whole table as text; nothing, with a message, where this browser
+  // cannot make it one string. UTF-8 has no fewer bytes than UTF-16 units,
+  // so only a table of more bytes than the longest string is counted.
   function WholeText() {
-    try {
-      return decoder.decode(Bytes(current.table));
-    } catch (e) {
+    const bytes = Bytes(current.table);
+    let text = '';
+    if (bytes.length <= kLongestString || Utf16Length(bytes) <= kLongestString) {
+      try {
+        text = decoder.decode(bytes);
+      } catch (e) {
+        text = '';
+      }
+    }
+    if (text === '') {  // a table is never empty: the engine could not make the string
       Say(texts.tooLargeToCopy(Size(current.size)), true);
       return null;
     }
+    return text;
   }
 
   // Puts the text on the clipboard as text/plain, and with `asTable` also as
@@ -272,16 +299,24 @@
     write.then(done, () => Say(texts.copyFailed, true));
   }
 
+  // Hands the table to the browser's downloads, whose end a page cannot
+  // see. Chromium makes a Blob larger than it can hold (500 MiB of Blobs in
+  // all) without a word, and then its download never comes: the last byte
+  // is read back first, and a Blob that cannot be read is not handed over.
   function Save() {
-    const url = URL.createObjectURL(new Blob([Bytes(current.table)], {type: 'text/html;charset=utf-8'}));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = kSaveName;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
-    Say(texts.saved(kSaveName));
+    const size = Size(current.size);
+    const blob = new Blob([Bytes(current.table)], {type: 'text/html;charset=utf-8'});
+    blob.slice(-1).arrayBuffer().then(() => {
+      const url = URL.createObjectURL(blob);
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = kSaveName;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      Say(texts.saved(kSaveName, size));
+    }, () => Say(texts.tooLargeToSave(size), true));
   }
 
   function LoadAttributes() {
