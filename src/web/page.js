@@ -213,7 +213,11 @@
     Drop();
     try {
       const {table, cellsSize} = MakeTable(cells, attributesField.value, true);
-      current = {table, cellsSize, size: module._brisvol_size(table) >>> 0,
+      const size = module._brisvol_size(table) >>> 0;
+      // UTF-8 has no fewer bytes than UTF-16 units: only a table of more
+      // bytes than the longest string is counted, once, here.
+      const oneString = size <= kLongestString || Utf16Length(Bytes(table)) <= kLongestString;
+      current = {table, cellsSize, size, oneString,
                  rows: module._brisvol_rows(table), cells: module._brisvol_cells(table)};
     } catch (e) {
       if (!(e instanceof TooLarge)) throw e;
@@ -244,14 +248,12 @@
   }
 
   // The whole table as text; nothing, with a message, where this browser
-  // cannot make it one string. UTF-8 has no fewer bytes than UTF-16 units,
-  // so only a table of more bytes than the longest string is counted.
+  // cannot make it one string.
   function WholeText() {
-    const bytes = Bytes(current.table);
     let text = '';
-    if (bytes.length <= kLongestString || Utf16Length(bytes) <= kLongestString) {
+    if (current.oneString) {
       try {
-        text = decoder.decode(bytes);
+        text = decoder.decode(Bytes(current.table));
       } catch (e) {
         text = '';
       }
@@ -266,11 +268,17 @@
   // Puts the text on the clipboard as text/plain, and with `asTable` also as
   // text/html; the copy event sets the data as it is, in the user's click.
   function Copy(asTable) {
-    const text = WholeText();
-    if (text === null) return;
+    if (!current.oneString) return Say(texts.tooLargeToCopy(Size(current.size)), true);
     const done = () => Say((asTable ? texts.copiedTable : texts.copied)(Size(current.size)));
+    let text = null;
+    let fired = false;
     let copied = false;
+    // The text is made in the copy event: a click lets the page copy only
+    // for a few seconds, which decoding a large table can outlast.
     const onCopy = event => {
+      fired = true;
+      text = WholeText();
+      if (text === null) return;  // the message is said; nothing of the table is set
       event.preventDefault();
       event.clipboardData.setData('text/plain', text);
       if (asTable) event.clipboardData.setData('text/html', text);
@@ -285,6 +293,14 @@
       document.removeEventListener('copy', onCopy);
     }
     if (copied) return done();
+    // The copy event came but could not take the text (out of memory): the
+    // clipboard's other way would hold it twice more, as Blobs, and may never answer.
+    if (fired) {
+      if (text !== null) Say(texts.copyFailed, true);
+      return;
+    }
+    text = WholeText();
+    if (text === null) return;
     const clipboard = navigator.clipboard;
     let write = null;
     if (clipboard && asTable && clipboard.write && window.ClipboardItem) {

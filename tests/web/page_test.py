@@ -227,9 +227,19 @@ def copy_at_the_limit(page, program):
         if len(expected.decode()) != LONGEST_STRING or len(expected) <= LONGEST_STRING:
             raise AssertionError(f"the table at the limit is {len(expected)} bytes")
         paste_script(browser, script)
+        # What the copy went through, for a failure's message.
+        browser.run("window.__copy = [];"
+                    "document.addEventListener('copy', () => window.__copy.push('copy event'), true);"
+                    "const write = navigator.clipboard.writeText.bind(navigator.clipboard);"
+                    "navigator.clipboard.writeText = text => { window.__copy.push('writeText'); return write(text); };"
+                    "window.addEventListener('error', e => window.__copy.push(String(e.message)));")
         for button, targets in [("copy", [None]), ("copy-table", ["UTF8_STRING", "text/html"])]:
             clipboard.offer(b"before")
-            message = browser.press(button)
+            start = time.monotonic()
+            try:
+                message = browser.press(button, timeout=300)
+            finally:
+                print(f"{button} at the limit: {time.monotonic() - start:.0f} s, {browser.run('return window.__copy')}")
             if not message.startswith("Copied"):
                 raise AssertionError(f"{button} at the limit: {message!r}")
             for target in targets:
