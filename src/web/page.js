@@ -31,6 +31,9 @@
     {id: 'escape', key: 'brisvol.escape', checked: false},
   ];
   const kSaveName = 'table.html';
+  // The longest string of Chromium's engine (V8), in UTF-16 units: its
+  // TextDecoder gives "" for a longer text instead of throwing.
+  const kLongestString = 536870888;
 
   // The texts of the page. The English of the fixed ones is the page's own
   // HTML, each element naming its text in data-text; `en` holds only the
@@ -44,13 +47,14 @@
       pastedLarge: size => `${size} of cells pasted (too many to show here).`,
       copied: size => `Copied: the table as text, ${size}.`,
       copiedTable: size => `Copied: the table as text and as a table, ${size}.`,
-      saved: name => `Saved as ${name}.`,
+      saved: (name, size) => `Handed to the browser's downloads: ${name}, ${size}.`,
       copyFailed: 'This browser did not allow copying. Select the table below and press Ctrl+C, or use Save.',
       pasteFailed: 'This browser did not allow reading the clipboard: press Ctrl+V instead.',
       noText: 'The clipboard holds no text (only a picture or formatted content): the table shown is kept.',
       noTextGiven: 'The browser gave this page no text from the clipboard: the table shown is kept. Ctrl+V pastes what the clipboard holds.',
       tooLarge: count => `Too large for this browser's memory: cells of ${count} characters. Nothing was converted; paste fewer cells at a time.`,
-      tooLargeToCopy: size => `The table (${size}) is too large to copy from this browser. Use Save to keep it as a file.`,
+      tooLargeToCopy: size => `The table (${size}) is longer than this browser can put on the clipboard: the clipboard is left as it was. Paste fewer rows at a time, or try Save.`,
+      tooLargeToSave: size => `This browser cannot hold the table (${size}) for a download now: nothing was saved. Save again in a moment, paste fewer rows at a time, or convert the cells with brisvol-pipe.`,
       loadFailed: 'The converter cannot start in this browser (it needs WebAssembly with SIMD).',
       stopped: 'The converter stopped in this browser: reload the page to convert again.',
       bytes: n => counted(n, 'byte', 'bytes'),
@@ -80,13 +84,14 @@
       pastedLarge: size => `${size} のセルを貼り付けました (多すぎるのでここには表示しません)。`,
       copied: size => `表をテキストとしてコピーしました (${size})。`,
       copiedTable: size => `表をテキストと表としてコピーしました (${size})。`,
-      saved: name => `${name} として保存しました。`,
+      saved: (name, size) => `${name} (${size}) をブラウザーのダウンロードに渡しました。`,
       copyFailed: 'このブラウザーではコピーできませんでした。下の表を選択して Ctrl+C を押すか、保存してください。',
       pasteFailed: 'このブラウザーではクリップボードを読めませんでした。Ctrl+V を押してください。',
       noText: 'クリップボードにテキストがありません (画像や書式つきの内容だけです)。表示中の表はそのままです。',
       noTextGiven: 'ブラウザーからクリップボードのテキストを受け取れませんでした。表示中の表はそのままです。Ctrl+V で貼り付けてください。',
       tooLarge: count => `このブラウザーのメモリーには大きすぎます: ${count} 文字のセル。何も変換していません。少しずつ貼り付けてください。`,
-      tooLargeToCopy: size => `表 (${size}) が大きすぎて、このブラウザーからはコピーできません。保存してファイルにしてください。`,
+      tooLargeToCopy: size => `表 (${size}) はこのブラウザーがクリップボードに渡せる長さを超えています。クリップボードは元のままです。少しずつ貼り付けるか、保存を試してください。`,
+      tooLargeToSave: size => `このブラウザーはいま表 (${size}) をダウンロードのために保持できないので、何も保存していません。少し待ってからもう一度保存するか、少しずつ貼り付けるか、brisvol-pipe で変換してください。`,
       loadFailed: 'このブラウザーでは変換を始められません (SIMD つきの WebAssembly が必要です)。',
       stopped: 'このブラウザーで変換が止まりました。もう一度変換するにはページを再読み込みしてください。',
       bytes: n => `${format(n)} バイト`,
@@ -215,6 +220,18 @@
     }
   }
 
+  // The UTF-16 units of UTF-8 text: one for each byte that begins a
+  // character (any but 10xxxxxx), one more for a character of four bytes
+  // (11110xxx); "é😀" is 2 + 4 bytes, 1 + 2 units.
+  function utf16Length(bytes) {
+    let units = 0;
+    for (let at = 0; at < bytes.length; ++at) {
+      const byte = bytes[at];
+      if ((byte & 0xC0) !== 0x80) units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+  }
+
   // The first bytes of UTF-8 text, cut before a character that would not fit.
   function beginning(bytes, size) {
     if (bytes.length <= size) return bytes;
@@ -265,20 +282,19 @@
         const native = converter.native;
         const bytes = converter.bytes(made.table);
         const shown = beginning(bytes, kShown);
+        // UTF-8 has no fewer bytes than UTF-16 units: only a table of more
+        // bytes than the longest string is counted, once, here.
+        const oneString = bytes.length <= kLongestString || utf16Length(bytes) <= kLongestString;
         return {kind: 'table', cellsSize: made.cellsSize, size: bytes.length, rows: native.rows(made.table),
-                cells: native.cells(made.table), shown: converter.decoder.decode(shown), shownSize: shown.length};
+                cells: native.cells(made.table), shown: converter.decoder.decode(shown), shownSize: shown.length,
+                oneString};
       },
-      text({table: id}) {
+      // A copy of the table's bytes, handed over (not copied again) to the
+      // page, which decodes it in its copy event.
+      bytes({table: id}) {
         if (!held(id)) return {kind: 'gone'};
-        const bytes = converter.bytes(table.table);
-        let text = '';
-        try {
-          text = converter.decoder.decode(bytes);
-        } catch (e) {
-          // too large for one string, as below
-        }
-        // Past the engine's longest string, Chromium's decode gives "" without a word.
-        return text || bytes.length === 0 ? {kind: 'text', text} : {kind: 'tooLargeToCopy'};
+        const bytes = converter.bytes(table.table).slice();
+        return {kind: 'bytes', bytes, transfer: [bytes.buffer]};
       },
       blob({table: id}) {
         if (!held(id)) return {kind: 'gone'};
@@ -290,8 +306,8 @@
     let queue = started;
     onmessage = ({data}) => {
       queue = queue.then(() => {
-        const answer = answers[data.kind](data);
-        if (answer) postMessage({call: data.call, ...answer});
+        const {transfer = [], ...answer} = answers[data.kind](data) || {};
+        if (answer.kind) postMessage({call: data.call, ...answer}, transfer);
       }).catch(() => postMessage({call: data.call, kind: 'failed'}));
     };
   }
@@ -447,7 +463,7 @@
         show();
         return say(texts.tooLarge(format(cells.length)), true);
       }
-      current = {call, size: answer.size, rows: answer.rows, cells: answer.cells};
+      current = {call, size: answer.size, rows: answer.rows, cells: answer.cells, oneString: answer.oneString};
       show(answer.shown, answer.shownSize);
       if (!echoed) say(texts.pastedLarge(formatSize(answer.cellsSize)) + ' ' + message.textContent);
     });
@@ -461,18 +477,37 @@
   }
 
   // Puts the whole table on the clipboard as text/plain, and with `asTable`
-  // also as text/html: the worker decodes it, and the copy event sets it as
-  // it is while the user's click still lets the page copy.
+  // also as text/html. A table longer than the engine's longest string is
+  // refused before anything is decoded: Chromium's decoder would give "" and
+  // the clipboard would lose what it held. The worker hands over the bytes;
+  // the copy event decodes them and sets the text as it is, while the
+  // user's click still lets the page copy.
   function copy(asTable) {
     const table = current;
+    if (!table.oneString) return say(texts.tooLargeToCopy(formatSize(table.size)), true);
     return whileWorking(async () => {
-      const answer = await ask(++calls, {kind: 'text', table: table.call});
+      const answer = await ask(++calls, {kind: 'bytes', table: table.call});
       if (answer.kind === 'gone') return;
-      if (answer.kind === 'tooLargeToCopy') return say(texts.tooLargeToCopy(formatSize(table.size)), true);
-      const text = answer.text;
       const done = () => say((asTable ? texts.copiedTable : texts.copied)(formatSize(table.size)));
+      // The whole text; null, with the message said, where this browser
+      // cannot make it one string (a table is never empty).
+      const wholeText = () => {
+        let text = '';
+        try {
+          text = pageConverter.decoder.decode(answer.bytes);
+        } catch (e) {
+          text = '';
+        }
+        if (text === '') say(texts.tooLargeToCopy(formatSize(table.size)), true);
+        return text || null;
+      };
+      let text = null;
+      let fired = false;
       let copied = false;
       const onCopy = event => {
+        fired = true;
+        text = wholeText();
+        if (text === null) return;  // the message is said; nothing of the table is set
         event.preventDefault();
         event.clipboardData.setData('text/plain', text);
         if (asTable) event.clipboardData.setData('text/html', text);
@@ -487,6 +522,14 @@
         document.removeEventListener('copy', onCopy);
       }
       if (copied) return done();
+      // The copy event came but could not take the text (out of memory): the
+      // clipboard's other way would hold it twice more, as Blobs, and may never answer.
+      if (fired) {
+        if (text !== null) say(texts.copyFailed, true);
+        return;
+      }
+      text = wholeText();
+      if (text === null) return;
       const clipboard = navigator.clipboard;
       let write = null;
       if (clipboard && asTable && clipboard.write && window.ClipboardItem) {
@@ -502,11 +545,21 @@
     });
   }
 
+  // Hands the table to the browser's downloads, whose end a page cannot
+  // see. Chromium makes a Blob larger than it can hold (500 MiB of Blobs in
+  // all) without a word, and then its download never comes: the last byte
+  // is read back first, and a Blob that cannot be read is not handed over.
   function save() {
     const table = current;
     return whileWorking(async () => {
       const answer = await ask(++calls, {kind: 'blob', table: table.call});
       if (answer.kind === 'gone') return;
+      const size = formatSize(table.size);
+      try {
+        await answer.blob.slice(-1).arrayBuffer();
+      } catch (e) {
+        return say(texts.tooLargeToSave(size), true);
+      }
       const url = URL.createObjectURL(answer.blob);
       const link = document.createElement('a');
       link.href = url;
@@ -515,7 +568,7 @@
       link.click();
       link.remove();
       setTimeout(() => URL.revokeObjectURL(url), 60000);
-      say(texts.saved(kSaveName));
+      say(texts.saved(kSaveName, size));
     });
   }
 
@@ -527,6 +580,7 @@
     } catch (e) {
       return fallback;  // storage refused (private mode, file pages in some browsers)
     }
+    return text;
   }
 
   function remember(key, value) {

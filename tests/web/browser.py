@@ -61,6 +61,38 @@ def x_display():
         server.wait()
 
 
+class XClipboard:
+    """The X clipboard of `display`, through xclip: `offer` puts bytes there
+    (an xclip holds them until another program takes the clipboard), `read`
+    takes what it holds, as text or as `target`."""
+
+    def __init__(self, display):
+        if shutil.which("xclip") is None:
+            raise Skip("xclip is not installed (apt-get install xclip)")
+        self.environment = dict(os.environ, DISPLAY=display)
+        self.holders = []
+
+    def offer(self, data):
+        holder = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, env=self.environment)
+        holder.communicate(data)
+        self.holders.append(holder)
+
+    def read(self, target=None, timeout=10):
+        command = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
+        return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.environment,
+                              timeout=timeout).stdout
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        for holder in self.holders:
+            if holder.poll() is None:
+                holder.terminate()
+            holder.wait()
+
+
 class ChromeDriver:
     """chromedriver on a port of its own choosing, reached at 127.0.0.1: the
     name localhost, which Selenium's Service would use, is not in every
@@ -211,6 +243,18 @@ class Browser:
         """The table text the page shows."""
         return self.shown()[0]
 
+    def press(self, button, timeout=120):
+        """Clicks `button` and waits for the message it gives; returns it."""
+        self.run("document.getElementById('message').textContent = '';")
+        self.driver.find_element("id", button).click()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            said = self.shown()[2]
+            if said:
+                return said
+            time.sleep(0.1)
+        raise AssertionError(f"{button} gave no message in {timeout} s")
+
     def paste(self, text=None, name=None, data=None, picture=False):
         """Pastes `text` (or window[name]) into the cells field as a paste
         event whose text/plain is exactly that text, or one that carries the
@@ -240,37 +284,46 @@ class Browser:
     def console_errors(self):
         return [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
 
-    def downloaded(self, name, timeout=60):
-        """The bytes of a finished download."""
+    def downloaded(self, name, timeout=60, read=True):
+        """The bytes of a finished download (or, not `read`, its path)."""
         path = os.path.join(self.downloads, name)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             partial = [n for n in os.listdir(self.downloads) if n.endswith(".crdownload")]
             if os.path.exists(path) and not partial:
+                if not read:
+                    return path
                 with open(path, "rb") as saved:
                     return saved.read()
             time.sleep(0.1)
         raise AssertionError(f"no download {name} in {timeout} s: {os.listdir(self.downloads)}")
 
 
+# The test cases, by name, as @case marks them.
+CASES = {}
+
+
 def case(function=None, *, big=False):
-    """Marks a test case of the script; `big` for one that needs a browser of
-    gigabytes, which runs alone."""
+    """Marks a test case of the script, so that --list names it and ctest
+    runs it; `big` for one that needs a browser of gigabytes, which runs
+    alone."""
     def mark(function):
         function.big = big
+        CASES[function.__name__] = function
         return function
     return mark(function) if function else mark
 
 
-def main(cases, argv):
-    """Runs the case named on the command line; exits 77 when it cannot run.
-    --list prints the test cases, one a line, `NAME big` for a big one."""
+def main(argv, tools=()):
+    """Runs the case (or one of `tools`, functions that are no test) named
+    on the command line; exits 77 when it cannot run. --list prints the test
+    cases, one a line, `NAME big` for a big one."""
     name = argv[0] if argv else ""
     if name == "--list":
-        for key, function in cases.items():
-            if hasattr(function, "big"):
-                print(key + (" big" if function.big else ""))
+        for key, function in CASES.items():
+            print(key + (" big" if function.big else ""))
         return
+    cases = {**CASES, **{tool.__name__: tool for tool in tools}}
     if name not in cases:
         sys.exit(f"usage: {sys.argv[0]} CASE [ARGUMENT...], CASE one of {', '.join(cases)}")
     try:

@@ -19,7 +19,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Skip, case, main, pipe, x_display  # noqa: E402
+from browser import Browser, Skip, XClipboard, case, main, pipe, x_display  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -208,6 +208,138 @@ def large_text(page, program):
         browser.driver.find_element("id", "save").click()
         if browser.downloaded("table.html") != expected:
             raise AssertionError("the saved table is not brisvol-pipe's table")
+
+
+# The longest string of Chromium's engine, in UTF-16 units (one more is
+# refused), and the largest table that Save hands over in a Chromium just
+# started, whose Blobs then hold 500 MiB in all: measured here, it holds one
+# of 524,287,999 bytes, and refuses one of 524,288,000 or 524,288,001 as the
+# little else it holds varies, and a few KB more until its store on disk is
+# ready.
+LONGEST_STRING = 536_870_888
+LARGEST_SAVED = 524_287_999
+REFUSED_SAVE = (500 << 20) + 4096
+
+
+def sized_cells(units, character):
+    """Cells (CR LF rows) whose table without attributes is `units` UTF-16
+    units long: one row of x, then rows of the one `character`, 25 units a
+    row; as a JavaScript expression of the same text, and as the text."""
+    rows, rest = divmod(units - len("<table >\r\n</table>"), 25)
+    script = f"'x'.repeat({1 + rest}) + '\\r\\n' + '{character}\\r\\n'.repeat({rows - 1})"
+    return script, "x" * (1 + rest) + "\r\n" + (character + "\r\n") * (rows - 1)
+
+
+def paste_script(browser, script):
+    """Pastes the text of a JavaScript expression; returns what the page shows."""
+    browser.run(f"window.__text = {script};")
+    shown = browser.paste(name="__text")
+    browser.run("window.__text = null;")
+    return shown
+
+
+@case(big=True)
+def copy_at_the_limit(page, program):
+    """Under Xvfb, the largest table Copy can hand over whole, the longest
+    string (here with more bytes than that, each é two bytes and one unit),
+    reaches the X clipboard whole by Copy and by Copy as a table; one unit
+    more, and both buttons leave the text that was on the clipboard and say
+    so."""
+    with x_display() as display, XClipboard(display) as clipboard, Browser(display=display) as browser:
+        browser.open(page_url(page))
+        script, cells = sized_cells(LONGEST_STRING, "é")
+        expected = pipe(program, cells.encode())
+        del cells
+        if len(expected.decode()) != LONGEST_STRING or len(expected) <= LONGEST_STRING:
+            raise AssertionError(f"the table at the limit is {len(expected)} bytes")
+        paste_script(browser, script)
+        # What the copy went through, for a failure's message.
+        browser.run("window.__copy = [];"
+                    "document.addEventListener('copy', () => window.__copy.push('copy event'), true);"
+                    "const write = navigator.clipboard.writeText.bind(navigator.clipboard);"
+                    "navigator.clipboard.writeText = text => { window.__copy.push('writeText'); return write(text); };"
+                    "window.addEventListener('error', e => window.__copy.push(String(e.message)));")
+        for button, targets in [("copy", [None]), ("copy-table", ["UTF8_STRING", "text/html"])]:
+            clipboard.offer(b"before")
+            start = time.monotonic()
+            try:
+                message = browser.press(button, timeout=300)
+            finally:
+                print(f"{button} at the limit: {time.monotonic() - start:.0f} s, {browser.run('return window.__copy')}")
+            if not message.startswith("Copied"):
+                raise AssertionError(f"{button} at the limit: {message!r}")
+            for target in targets:
+                copied = clipboard.read(target, timeout=120)
+                if copied != expected:
+                    raise AssertionError(f"{button} at the limit: {len(copied)} bytes as {target or 'text'} on the "
+                                         f"X clipboard, not the table's {len(expected)}")
+        del expected
+        paste_script(browser, sized_cells(LONGEST_STRING + 1, "x")[0])
+        for button in ["copy", "copy-table"]:
+            clipboard.offer(b"before")
+            expect_equal(f"{button} past the limit: message", browser.press(button),
+                         "The table (536.9 MB) is longer than this browser can put on the clipboard: the clipboard "
+                         "is left as it was. Paste fewer rows at a time, or try Save.")
+            time.sleep(1)
+            expect_equal(f"{button} past the limit: the X clipboard", clipboard.read(), b"before")
+
+
+def digest_of(stream):
+    """The SHA-256 of what a binary stream holds, read in pieces."""
+    digest = hashlib.sha256()
+    while chunk := stream.read(1 << 24):
+        digest.update(chunk)
+    return digest.hexdigest()
+
+
+def pipe_digest(program, cells):
+    """The SHA-256 of brisvol-pipe's table of the bytes `cells`."""
+    with tempfile.TemporaryFile() as source:
+        source.write(cells)
+        source.seek(0)
+        with subprocess.Popen([program], stdin=source, stdout=subprocess.PIPE) as run:
+            digest = digest_of(run.stdout)
+    if run.returncode != 0:
+        raise AssertionError(f"brisvol-pipe exit {run.returncode}")
+    return digest
+
+
+@case(big=True)
+def save_at_the_limit(page, program):
+    """Save says only what is true. The largest table that a fresh Chromium
+    holds in memory for a download is saved whole. A larger one (a few KB
+    more, and 1 GB) it holds only once its store on disk is ready, some
+    seconds after it starts: until then Save refuses with a message and no
+    download starts, and after that the whole file arrives. Save is pressed
+    again until it hands the table over (for a minute at most), and each
+    answer is held to what it says."""
+    for size, shown in [(LARGEST_SAVED, "524.3 MB"), (REFUSED_SAVE, "524.3 MB"), (1_000_000_000, "1 GB")]:
+        script, cells = sized_cells(size, "x")
+        refused = (f"This browser cannot hold the table ({shown}) for a download now: nothing was saved. "
+                   "Save again in a moment, paste fewer rows at a time, or convert the cells with brisvol-pipe.")
+        with Browser() as browser:
+            browser.open(page_url(page))
+            paste_script(browser, script)
+            answers = []
+            deadline = time.monotonic() + 60
+            while True:
+                message = browser.press("save")
+                if message != refused or size <= LARGEST_SAVED:
+                    break
+                answers.append("refused")
+                time.sleep(3)
+                expect_equal(f"downloads after Save of {size:,} bytes was refused", os.listdir(browser.downloads), [])
+                if time.monotonic() > deadline:
+                    break
+            if message != refused:
+                expect_equal(f"the message of Save of {size:,} bytes", message,
+                             f"Handed to the browser's downloads: table.html, {shown}.")
+                path = browser.downloaded("table.html", timeout=150, read=False)
+                with open(path, "rb") as saved:
+                    expect_equal(f"the saved table of {size:,} bytes", (os.path.getsize(path), digest_of(saved)),
+                                 (size, pipe_digest(program, cells.encode())))
+                answers.append("the whole file")
+            print(f"Save of {size:,} bytes: {', '.join(answers)}")
 
 
 @case(big=True)
@@ -651,59 +783,33 @@ def x11_clipboard(page, program):
     pastes them into the page, Copy puts the table back, and xclip -o reads
     exactly brisvol-pipe's table; after Copy as a table, as text and as
     text/html alike."""
-    import shutil
-    if shutil.which("xclip") is None:
-        raise Skip("xclip is not installed (apt-get install xclip)")
     cells = "Name\tCity\r\nAda\tLondon\r\n\r\n山田\t😀\r\n".encode()
     expected = pipe(program, cells)
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.keys import Keys
-    with x_display() as display:
-        environment = dict(os.environ, DISPLAY=display)
-
-        def offer(data):
-            """xclip holding `data` on the clipboard until another program takes it."""
-            holder = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
-                                      stderr=subprocess.DEVNULL, env=environment)
-            holder.communicate(data)
-            return holder
-
-        holders = [offer(cells)]
-        try:
-            with Browser(display=display) as browser:
-                browser.open(page_url(page))
-                browser.driver.find_element("id", "cells").click()
-                ActionChains(browser.driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
-                time.sleep(0.5)
-                expect_equal("pasted by Ctrl+V", browser.table(),
-                             expected.decode())
-                browser.driver.find_element("id", "copy").click()
-                time.sleep(0.5)
-                copied = subprocess.run(["xclip", "-o", "-selection", "clipboard"], stdout=subprocess.PIPE,
-                                        env=environment, timeout=10, check=True).stdout
-                expect_equal("xclip -o after Copy", copied, expected)
-                browser.driver.find_element("id", "copy-table").click()
-                time.sleep(0.5)
-                for target in ["UTF8_STRING", "text/html"]:
-                    copied = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
-                                            stdout=subprocess.PIPE, env=environment, timeout=10, check=True).stdout
-                    expect_equal(f"xclip -o -t {target} after Copy as a table", copied, expected)
-                # The Paste button, where the browser lets the page read the clipboard.
-                # A lone LF in a cell, which stays content only if CR LF reach the page.
-                more = "x\ty\r\n€\n①\r\n".encode()
-                holders.append(offer(more))
-                browser.driver.execute_cdp_cmd("Browser.grantPermissions",
-                                               {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-                browser.driver.find_element("id", "paste").click()
-                time.sleep(0.5)
-                expect_equal("pasted by the Paste button",
-                             browser.table(),
-                             pipe(program, more).decode())
-        finally:
-            for holder in holders:
-                if holder.poll() is None:
-                    holder.terminate()
-                holder.wait()
+    with x_display() as display, XClipboard(display) as clipboard, Browser(display=display) as browser:
+        clipboard.offer(cells)
+        browser.open(page_url(page))
+        browser.driver.find_element("id", "cells").click()
+        ActionChains(browser.driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
+        time.sleep(0.5)
+        expect_equal("pasted by Ctrl+V", browser.table(), expected.decode())
+        browser.driver.find_element("id", "copy").click()
+        time.sleep(0.5)
+        expect_equal("xclip -o after Copy", clipboard.read(), expected)
+        browser.driver.find_element("id", "copy-table").click()
+        time.sleep(0.5)
+        for target in ["UTF8_STRING", "text/html"]:
+            expect_equal(f"xclip -o -t {target} after Copy as a table", clipboard.read(target), expected)
+        # The Paste button, where the browser lets the page read the clipboard.
+        # A lone LF in a cell, which stays content only if CR LF reach the page.
+        more = "x\ty\r\n€\n①\r\n".encode()
+        clipboard.offer(more)
+        browser.driver.execute_cdp_cmd("Browser.grantPermissions",
+                                       {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        browser.driver.find_element("id", "paste").click()
+        time.sleep(0.5)
+        expect_equal("pasted by the Paste button", browser.table(), pipe(program, more).decode())
 
 
 @case
@@ -712,7 +818,6 @@ def no_localhost(page, program):
     (a bare debootstrap): edge_tables, run in a mount namespace of its own
     whose /etc/hosts names only other hosts."""
     import shutil
-    import tempfile
     page_url(page)
     if shutil.which("unshare") is None:
         raise Skip("unshare is not installed (apt-get install util-linux)")
@@ -749,10 +854,5 @@ def screenshot(page, program, output):
         browser.driver.save_screenshot(output)
 
 
-CASES = {f.__name__: f for f in [
-    edge_tables, unicode_kept, attributes_flattened, lf_rows, convert_arguments, cell_options, paste_without_text,
-    paste_button_without_text, preview_safe, above_the_fold, large_text, responsive, copy_too_large, too_large,
-    worker_stops, no_network, controls, languages, x11_clipboard, no_localhost, screenshot]}
-
 if __name__ == "__main__":
-    main(CASES, sys.argv[1:])
+    main(sys.argv[1:], tools=[screenshot])
