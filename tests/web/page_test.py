@@ -402,7 +402,7 @@ def copy_too_large(page, program):
                     "DataTransfer.prototype.setData = function (type) { window.__copied.push(type); };")
         browser.driver.find_element("id", "copy").click()
         _, _, message = browser.shown()
-        if not message.startswith("The table (660") or "too large to copy" not in message:
+        if not message.startswith("The table (660") or "the clipboard is left as it was" not in message:
             raise AssertionError(f"message after Copy: {message!r}")
         expect_equal("what Copy put on the clipboard", browser.run("return window.__copied"), [])
 
