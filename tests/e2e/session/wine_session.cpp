@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 namespace e2e {
 namespace {
@@ -114,6 +116,23 @@ WineSession::~WineSession() {
   if (xvfb_) xvfb_->Wait(10s);
 }
 
+namespace {
+
+// Whether a wineserver has made its socket under `tmp` (Wine keeps it in
+// tmp/wine-XXXXXX/server-DEVICE-INODE/socket) within `limit`.
+bool ServerListening(const std::filesystem::path& tmp, std::chrono::seconds limit) {
+  for (const auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;
+       std::this_thread::sleep_for(20ms)) {
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(tmp, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+      if (entry->path().filename() == "socket") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool WineSession::StartDisplay() {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC | O_NONBLOCK) != 0) return problem_ = "no pipe for Xvfb", false;
@@ -162,6 +181,12 @@ bool WineSession::MakePrefix() {
   streams.detached = true;
   wineserver_ = std::make_unique<Process>(std::vector<std::string>{"wineserver", "-f", "-p"},
                                           WineEnvironment(kWestern), scratch_, streams);
+  // A wine started while that server is still making its directory starts
+  // a server of its own, which finds the first one's lock and leaves, and
+  // then fails ("chdir to .../server-...: No such file or directory"): the
+  // first wine waits for the server's socket.
+  if (!ServerListening(scratch_ / "tmp", 30s))
+    return problem_ = "wineserver did not start: " + ReadFileBytes(scratch_ / "wineserver.log"), false;
   const std::string debugger =
       WindowsPath(windowsBuild_ / "brisvol-e2e-aedebug.exe") + " -p %ld -e %ld";
   return Setup("wineboot", {"wine", "wineboot", "--init"}, 180s) &&
