@@ -299,6 +299,29 @@ class Browser:
         raise AssertionError(f"no download {name} in {timeout} s: {os.listdir(self.downloads)}")
 
 
+# Set to 1, the name localhost is unknown to this process (no_localhost,
+# where the machine allows no namespace with another /etc/hosts).
+UNKNOWN_LOCALHOST = "BRISVOL_UNKNOWN_LOCALHOST"
+
+
+def forget_localhost_if_asked():
+    """Where UNKNOWN_LOCALHOST asks for it, this process's resolver knows no
+    localhost, as on a machine whose /etc/hosts does not name it."""
+    if os.environ.get(UNKNOWN_LOCALHOST) != "1":
+        return
+    import socket
+
+    def unknown(lookup):
+        def look_up(host, *rest, **named):
+            name = host.decode() if isinstance(host, bytes) else host
+            if isinstance(name, str) and name.lower().rstrip(".") == "localhost":
+                raise socket.gaierror(socket.EAI_NONAME, "Name or service not known")
+            return lookup(host, *rest, **named)
+        return look_up
+    socket.getaddrinfo = unknown(socket.getaddrinfo)
+    socket.gethostbyname = unknown(socket.gethostbyname)
+
+
 # The test cases, by name, as @case marks them.
 CASES = {}
 

@@ -19,7 +19,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Skip, XClipboard, case, main, pipe, x_display  # noqa: E402
+from browser import (UNKNOWN_LOCALHOST, Browser, Skip, XClipboard, case, forget_localhost_if_asked, main,  # noqa: E402
+                     pipe, x_display)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -816,23 +817,27 @@ def x11_clipboard(page, program):
 def no_localhost(page, program):
     """The tests reach the browser where /etc/hosts does not name localhost
     (a bare debootstrap): edge_tables, run in a mount namespace of its own
-    whose /etc/hosts names only other hosts."""
+    whose /etc/hosts names only other hosts. Where the machine allows no such
+    namespace (a chroot, some containers), edge_tables runs with the name
+    unknown to this script's own resolver instead, which is where Selenium
+    looks it up; chromedriver reaches Chromium through a pipe, by no name."""
     import shutil
     page_url(page)
-    if shutil.which("unshare") is None:
-        raise Skip("unshare is not installed (apt-get install util-linux)")
+    this = [sys.executable, os.path.abspath(__file__), "edge_tables", page, program]
     with tempfile.NamedTemporaryFile("w", prefix="brisvol-hosts-") as hosts:
         hosts.write("127.0.0.1 elsewhere\n::1 elsewhere6\n")
         hosts.flush()
         # Root makes the mount namespace itself; anyone else as root of a user namespace.
         unshare = ["unshare", "-m"] if os.geteuid() == 0 else ["unshare", "-r", "-m"]
-        if subprocess.run(unshare + ["true"], stderr=subprocess.DEVNULL).returncode != 0:
-            raise Skip(f"{' '.join(unshare)} is not allowed here")
-        inner = ('mount --bind "$0" /etc/hosts || exit 3; '
-                 'if getent hosts localhost; then echo "localhost still resolves"; exit 3; fi; exec "$@"')
-        run = subprocess.run(unshare + ["sh", "-c", inner, hosts.name, sys.executable, os.path.abspath(__file__),
-                                        "edge_tables", page, program],
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240)
+        if shutil.which("unshare") and subprocess.run(unshare + ["true"], stderr=subprocess.DEVNULL).returncode == 0:
+            inner = ('mount --bind "$0" /etc/hosts || exit 3; '
+                     'if getent hosts localhost; then echo "localhost still resolves"; exit 3; fi; exec "$@"')
+            command, environment = unshare + ["sh", "-c", inner, hosts.name] + this, None
+        else:
+            print(f"{' '.join(unshare)} is not allowed here: localhost unknown to the script's resolver alone")
+            command, environment = this, {**os.environ, UNKNOWN_LOCALHOST: "1"}
+        run = subprocess.run(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                             timeout=240)
     if run.returncode != 0:
         raise AssertionError(f"without localhost, exit {run.returncode}: {run.stdout.strip()}")
 
@@ -855,4 +860,5 @@ def screenshot(page, program, output):
 
 
 if __name__ == "__main__":
+    forget_localhost_if_asked()
     main(sys.argv[1:], tools=[screenshot])
