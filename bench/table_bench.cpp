@@ -324,7 +324,7 @@ double RowsTime(const std::string& cells, std::vector<char>& out) {
 // told apart into its blocks and the rest of its code.
 void MeasureBlockWidths() {
   const std::string cells = brisvol::bench::Sheet(1'000'000);
-  std::vector<char> out(brisvol::RowEmitter(LeadBytes()).CountWhole(cells).bytes + brisvol::RowEmitter::Room(0), 'z');
+  std::vector<char> out(brisvol::RowEmitter(LeadBytes()).CountWhole(cells).size.bytes + brisvol::RowEmitter::Room(0), 'z');
 #if UINTPTR_MAX > UINT32_MAX
   std::printf("sheet  rows alone into a buffer already touched: 32-byte blocks %.1f ms, 64-byte blocks %.1f ms",
               RowsTime<std::uint32_t>(cells, out), RowsTime<std::uintptr_t>(cells, out));

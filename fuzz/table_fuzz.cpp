@@ -35,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     if (brisvol::test::CountWhole(cells, lead, block, options) != brisvol::test::CountRest(cells, lead, block, options))
       std::abort();
+    // Where the count finds that the lead bytes do not matter, the table is
+    // written without them: the rows must then be the same.
+    const bool leadsMatter = brisvol::test::LeadsMatter(cells, lead, block, options);
+    if (leadsMatter != (brisvol::test::BuildInPieces(attributes, cells, brisvol::LeadBytes(), cells.size() + 1, block, options) != expected))
+      std::abort();
   }
   return 0;
 }

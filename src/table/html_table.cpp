@@ -27,6 +27,15 @@ char* PutTableStart(char* at, std::string_view attributes) {
   return Put(Put(Put(at, kTableStart), attributes), kTagEnd);
 }
 
+// The count of the whole table: its rows', with the frame added.
+WholeCount CountTable(std::string_view attributes, std::string_view cells, const LeadBytes& lead,
+                      CellOptions options) {
+  CheckAttributes(attributes);
+  WholeCount count = RowEmitter(lead, options).CountWhole(cells);
+  count.size.bytes += TableStartSize(attributes) + kTableEnd.size();
+  return count;
+}
+
 }  // namespace
 
 std::string TableStart(std::string_view attributes) {
@@ -37,10 +46,7 @@ std::string TableStart(std::string_view attributes) {
 
 TableSize HtmlTableSize(std::string_view attributes, std::string_view cells,
                         const LeadBytes& lead, CellOptions options) {
-  CheckAttributes(attributes);
-  TableSize size = RowEmitter(lead, options).CountWhole(cells);
-  size.bytes += TableStartSize(attributes) + kTableEnd.size();
-  return size;
+  return CountTable(attributes, cells, lead, options).size;
 }
 
 std::string BuildHtmlTable(std::string_view attributes, std::string_view cells,
@@ -51,13 +57,18 @@ std::string BuildHtmlTable(std::string_view attributes, std::string_view cells,
 
 std::string BuildHtmlTable(std::string_view attributes, std::string_view cells,
                            const LeadBytes& lead, CellOptions options, TableSize& counted) {
-  counted = HtmlTableSize(attributes, cells, lead, options);
+  const WholeCount count = CountTable(attributes, cells, lead, options);
+  counted = count.size;
   std::string table;
   constexpr std::size_t kSlack = RowEmitter::Room(0);
   if (counted.bytes > table.max_size() - kSlack) throw std::length_error("the table text does not fit in memory");
   const auto size = static_cast<std::size_t>(counted.bytes);
+  // Where the lead bytes change no stop, the rows are the same without
+  // them: they are written by the scan that marks none.
+  const LeadBytes none;
+  const LeadBytes& rowLead = count.leadsMatter ? lead : none;
   auto fill = [&](char* buffer, std::size_t) {
-    RowEmitter rows(lead, options);
+    RowEmitter rows(rowLead, options);
     char* at = PutTableStart(buffer, attributes);
     at = rows.Convert(cells, at);
     at = rows.Finish(at);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace brisvol {
@@ -58,6 +59,9 @@ constexpr std::array<Markup, 64> MakeEntities() {
   return entities;
 }
 constexpr std::array<Markup, 64> kEntities = MakeEntities();
+constexpr bool Escaped(std::uint8_t c) {
+  return std::find(std::begin(kEscaped), std::end(kEscaped), static_cast<char>(c)) != std::end(kEscaped);
+}
 constexpr std::size_t LongestEntity() {
   std::size_t longest = 0;
   for (char c : kEscaped) longest = std::max(longest, kEntities[EntityIndex(c)].size);
@@ -142,19 +146,22 @@ Mask SecondBytes(Mask leads, Mask& carried) {
 
 // The lead-byte ranges as vectors, to mark the lead bytes of 16 bytes at a
 // time.
+template <LeadScan kLeads>
 struct LeadMarker {
+  static constexpr unsigned kCapacity = kLeads == LeadScan::kAnyRanges ? 64 : 2;
   // Every range lies in 0x80 to 0xFF, so that its span is at most 0x7F.
   template <class Range>
-  LeadMarker(const Range* ranges, unsigned rangeCount) : count(rangeCount) {
+  LeadMarker(const Range* ranges, unsigned rangeCount) : count(kLeads == LeadScan::kTwoRanges ? 2 : rangeCount) {
     for (unsigned r = 0; r < count; ++r) {
-      biases[r] = _mm_set1_epi8(static_cast<char>(ranges[r].first + 0x80));
-      limits[r] = _mm_set1_epi8(static_cast<char>(ranges[r].span - 0x7F));
+      // A range of two that the set lacks marks nothing: no byte is below -0x80.
+      biases[r] = _mm_set1_epi8(r < rangeCount ? static_cast<char>(ranges[r].first + 0x80) : 0);
+      limits[r] = _mm_set1_epi8(static_cast<char>(r < rangeCount ? ranges[r].span - 0x7F : -0x80));
     }
   }
   // One bit for each byte of `v`, set for a lead byte.
   unsigned Mark(__m128i v) const {
     __m128i in = _mm_setzero_si128();
-    for (unsigned r = 0; r < count; ++r) {
+    for (unsigned r = 0; r < (kLeads == LeadScan::kTwoRanges ? 2 : count); ++r) {
       // first <= v <= first + span as one signed compare (SSE2 has no
       // unsigned one): v - first - 0x80 runs from -0x80 on at first, so it
       // is below span - 0x7F for the range's values alone. For 0x81 to 0x9F:
@@ -166,11 +173,19 @@ struct LeadMarker {
   }
 
   unsigned count;
-  __m128i biases[64], limits[64];
+  __m128i biases[kCapacity], limits[kCapacity];
 };
 
-template <class Mask, bool kLeads, bool kEscape>
-TableSize CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker& marker, const LeadBytes& lead);
+// Calls `scan` with the LeadScan that the `rangeCount` ranges of a set need.
+template <class Scan>
+decltype(auto) WithLeads(unsigned rangeCount, Scan&& scan) {
+  if (rangeCount == 0) return scan(std::integral_constant<LeadScan, LeadScan::kNone>());
+  if (rangeCount <= 2) return scan(std::integral_constant<LeadScan, LeadScan::kTwoRanges>());
+  return scan(std::integral_constant<LeadScan, LeadScan::kAnyRanges>());
+}
+
+template <class Mask, LeadScan kLeads, bool kEscape>
+WholeCount CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker<kLeads>& marker, const LeadBytes& lead);
 
 }  // namespace
 
@@ -242,9 +257,9 @@ auto BasicRowEmitter<Mask>::ScanPiece(const std::uint8_t* begin, const std::uint
 template <class Mask>
 template <bool kHeader, class Out>
 auto BasicRowEmitter<Mask>::ScanRows(const std::uint8_t* begin, const std::uint8_t* end, Out& out) -> Scanned {
-  if (rangeCount_ == 0)
-    return options_.escape ? Scan<false, true, kHeader>(begin, end, out) : Scan<false, false, kHeader>(begin, end, out);
-  return options_.escape ? Scan<true, true, kHeader>(begin, end, out) : Scan<true, false, kHeader>(begin, end, out);
+  return WithLeads(rangeCount_, [&](auto leads) {
+    return options_.escape ? Scan<leads(), true, kHeader>(begin, end, out) : Scan<leads(), false, kHeader>(begin, end, out);
+  });
 }
 
 // Scans [p, end) a block at a time: marks its TABs and CRs (and lead bytes,
@@ -262,10 +277,11 @@ auto BasicRowEmitter<Mask>::ScanRows(const std::uint8_t* begin, const std::uint8
 // beside it left the stops or the output cursor on the stack, a tenth and
 // more of the time of its rows.
 template <class Mask>
-template <bool kLeads, bool kEscape, bool kHeader, class Out>
+template <LeadScan kLeads, bool kEscape, bool kHeader, class Out>
 auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end, Out& sink) -> Scanned {
   constexpr unsigned kBlock = 8 * sizeof(Mask);  // bytes a block, one bit each
   constexpr const CellMarkup& cells = Cells(kHeader);
+  constexpr bool kMarksLeads = kLeads != LeadScan::kNone;
   Out out = sink;
   const std::uint8_t* from = p;
   bool rowOpen = rowOpen_;
@@ -309,7 +325,7 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
 
   const __m128i tab = _mm_set1_epi8('\t');
   const __m128i cr = _mm_set1_epi8('\r');
-  const LeadMarker leadMarker(ranges_.data(), rangeCount_);
+  const LeadMarker<kLeads> leadMarker(ranges_.data(), rangeCount_);
   const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
                 quot = _mm_set1_epi8('"');
   auto stopMarks = [&](__m128i v) {
@@ -324,9 +340,9 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
     for (unsigned part = 0; part < kBlock; part += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + part));
       stops |= stopMarks(v) << part;
-      if (kLeads) leads |= static_cast<Mask>(leadMarker.Mark(v)) << part;
+      if (kMarksLeads) leads |= static_cast<Mask>(leadMarker.Mark(v)) << part;
     }
-    if (kLeads) stops &= ~SecondBytes(leads, carried);  // a stop on a second byte is content
+    if (kMarksLeads) stops &= ~SecondBytes(leads, carried);  // a stop on a second byte is content
     if (stops != 0) {
       walk(p, stops);
       if (kHeader && headerEnded) break;
@@ -336,11 +352,10 @@ auto BasicRowEmitter<Mask>::Scan(const std::uint8_t* p, const std::uint8_t* end,
     Mask stops = 0, leads = 0;
     const auto length = static_cast<unsigned>(end - p);
     for (unsigned i = 0; i < length; ++i) {
-      const bool escaped = kEscape && (p[i] == '&' || p[i] == '<' || p[i] == '>' || p[i] == '"');
-      stops |= Mask{p[i] == '\t' || p[i] == '\r' || escaped} << i;
+      stops |= Mask{p[i] == '\t' || p[i] == '\r' || (kEscape && Escaped(p[i]))} << i;
       leads |= Mask{lead_.Contains(p[i])} << i;
     }
-    if (kLeads) {
+    if (kMarksLeads) {
       // No carry leaves a block this short (its top bits are not lead
       // bytes): the byte after it is a second byte when its bit is set.
       const Mask second = SecondBytes(leads, carried);
@@ -395,14 +410,13 @@ TableSize BasicRowEmitter<Mask>::CountRest(std::string_view rest) {
 }
 
 template <class Mask>
-TableSize BasicRowEmitter<Mask>::CountWhole(std::string_view cells) const {
+WholeCount BasicRowEmitter<Mask>::CountWhole(std::string_view cells) const {
   const auto* p = reinterpret_cast<const std::uint8_t*>(cells.data());
-  const LeadMarker marker(ranges_.data(), rangeCount_);
-  if (rangeCount_ == 0)
-    return options_.escape ? CountRows<Mask, false, true>(p, cells.size(), marker, lead_)
-                           : CountRows<Mask, false, false>(p, cells.size(), marker, lead_);
-  return options_.escape ? CountRows<Mask, true, true>(p, cells.size(), marker, lead_)
-                         : CountRows<Mask, true, false>(p, cells.size(), marker, lead_);
+  return WithLeads(rangeCount_, [&](auto leads) {
+    const LeadMarker<leads()> marker(ranges_.data(), rangeCount_);
+    return options_.escape ? CountRows<Mask, leads(), true>(p, cells.size(), marker, lead_)
+                           : CountRows<Mask, leads(), false>(p, cells.size(), marker, lead_);
+  });
 }
 
 // The program's width, and on 64-bit builds the 32-bit one as well, so that
@@ -433,16 +447,19 @@ constexpr std::uint64_t Adds(char c) { return kEntities[EntityIndex(c)].size - 1
 // cells are the rows and the TABs (a TAB makes its row non-empty). Escaping
 // adds each entity's bytes beyond its character's; the header row's markup
 // is as long as the data cells'. The numbers are counted 16 bytes at a time
-// in byte counters; with lead bytes each block's second bytes are found as
+// in byte counters. With lead bytes, the second bytes of each block that
+// holds a byte of 0x80 or more (or begins with a second byte) are found as
 // well, and the few stops that stand on one (none in well-formed text) are
 // taken back one by one. The tests and the fuzzer hold it against what the
 // emitter writes.
-template <class Mask, bool kLeads, bool kEscape>
-TableSize CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker& marker, const LeadBytes& lead) {
+template <class Mask, LeadScan kLeads, bool kEscape>
+WholeCount CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker<kLeads>& marker, const LeadBytes& lead) {
   constexpr std::size_t kBlock = 8 * sizeof(Mask);
+  constexpr bool kMarksLeads = kLeads != LeadScan::kNone;
   auto crLfAt = [&](std::size_t i) { return i + 1 < n && p[i] == '\r' && p[i + 1] == '\n'; };
   std::uint64_t tabs = 0, crLfs = 0, adjacent = 0;  // adjacent: a CR LF right after another
   std::uint64_t escaped = 0;  // the bytes that entities add
+  bool leadsMatter = false;   // a stop was taken back
   std::size_t i = 0;
   Mask carried = 0;  // the byte at i is a second byte
   const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
@@ -453,6 +470,7 @@ TableSize CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker& mark
   // A stop on a second byte, counted below as a TAB, a CR LF or a character
   // to escape, is content: its count is taken back.
   auto takeBack = [&](std::size_t at) {
+    leadsMatter = true;
     if (p[at] == '\t') {
       --tabs;
     } else if (p[at] == '\r') {  // marked only as the CR of a CR LF
@@ -468,7 +486,8 @@ TableSize CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker& mark
     __m128i tabCounts = _mm_setzero_si128(), crLfCounts = tabCounts, adjacentCounts = tabCounts;
     __m128i ampCounts = tabCounts, angleCounts = tabCounts, quotCounts = tabCounts;
     for (int round = 0; round < kRounds && i + kReach <= n; ++round, i += kBlock) {
-      Mask leads = 0, stops = 0;
+      Mask stops = 0;
+      __m128i high = _mm_setzero_si128();  // the top bits of the block's bytes, or-ed
       for (unsigned part = 0; part < kBlock; part += 16) {
         const __m128i v = load(i + part);
         const __m128i tabs16 = _mm_cmpeq_epi8(v, tab);
@@ -489,14 +508,19 @@ TableSize CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker& mark
           quotCounts = _mm_sub_epi8(quotCounts, quots);
           stops16 = _mm_or_si128(stops16, _mm_or_si128(amps, _mm_or_si128(angles, quots)));
         }
-        if (kLeads) {
-          leads |= static_cast<Mask>(marker.Mark(v)) << part;
+        if (kMarksLeads) {
           stops |= static_cast<Mask>(static_cast<unsigned>(_mm_movemask_epi8(stops16))) << part;
+          high = _mm_or_si128(high, v);
         }
       }
-      if (kLeads)
+      // Every lead byte is 0x80 or more: a block of ASCII has a second byte
+      // only where one is carried in.
+      if (kMarksLeads && (_mm_movemask_epi8(high) != 0 || carried != 0)) {
+        Mask leads = 0;
+        for (unsigned part = 0; part < kBlock; part += 16) leads |= static_cast<Mask>(marker.Mark(load(i + part))) << part;
         for (Mask content = stops & SecondBytes(leads, carried); content != 0; content &= content - 1)
           takeBack(i + static_cast<unsigned>(std::countr_zero(content)));
+      }
     }
     tabs += Total(tabCounts);
     crLfs += Total(crLfCounts);
@@ -507,9 +531,10 @@ TableSize CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker& mark
   bool second = carried != 0;
   bool endsInCrLf = false;  // the text ends in a CR LF that ends a row
   for (; i < n; ++i) {
-    if (!second) {
-      if (kEscape)
-        for (char c : kEscaped) escaped += p[i] == static_cast<std::uint8_t>(c) ? Adds(c) : 0;
+    if (second) {
+      leadsMatter = leadsMatter || p[i] == '\t' || crLfAt(i) || (kEscape && Escaped(p[i]));
+    } else {
+      if (kEscape && Escaped(p[i])) escaped += Adds(static_cast<char>(p[i]));
       tabs += p[i] == '\t';
       if (crLfAt(i)) {
         ++crLfs;
@@ -517,7 +542,7 @@ TableSize CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker& mark
         endsInCrLf = i + 2 == n;
       }
     }
-    second = kLeads && !second && lead.Contains(p[i]);
+    second = kMarksLeads && !second && lead.Contains(p[i]);
   }
   const std::uint64_t emptyRows = (n == 0) + crLfAt(0) + endsInCrLf + adjacent;
   const std::uint64_t rows = crLfs + 1 - emptyRows;
@@ -525,7 +550,7 @@ TableSize CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker& mark
   // row shown has a start and an end.
   constexpr std::uint64_t kPerTab = kDataCells.separator.size - 1;
   constexpr std::uint64_t kPerRow = kDataCells.rowStart.size + kDataCells.rowEnd.size;
-  return {(n - kCrLf * crLfs) + kPerTab * tabs + kPerRow * rows + escaped, rows, rows + tabs};
+  return {{(n - kCrLf * crLfs) + kPerTab * tabs + kPerRow * rows + escaped, rows, rows + tabs}, leadsMatter};
 }
 
 }  // namespace

@@ -13,6 +13,20 @@
 
 namespace brisvol {
 
+// How a scan marks lead bytes: not at all; in a set of at most two ranges
+// (that of every double-byte code page but Johab's), whose four vectors stay
+// in registers; or in any set, a range at a time.
+enum class LeadScan { kNone, kTwoRanges, kAnyRanges };
+
+// What the count of a whole text finds.
+struct WholeCount {
+  TableSize size;
+  // Some TAB, CR LF or character to escape is the second byte of a
+  // double-byte character. Without one, the lead bytes change nothing: an
+  // emitter without them writes the same rows, on the faster scan.
+  bool leadsMatter = false;
+};
+
 // Writes, for every non-empty row of the cell text (rows end at CR LF, cells
 // at TAB), "<tr>\r\n<td>" + cells joined by "</td><td>" + "</td>\r\n</tr>\r\n",
 // with header cells and escapes as CellOptions says. A TAB, CR or character
@@ -49,11 +63,12 @@ class BasicRowEmitter {
   // them (the tests hold CountWhole against it). The emitter is then at the
   // end of the text.
   TableSize CountRest(std::string_view rest);
-  // The same for a whole text, from a fresh emitter's start; leaves this
-  // emitter as it is. It is counted from the numbers of TABs, CR LFs, empty
-  // rows and characters to escape, with the second bytes found a block at a
-  // time, without the walk: a small part of the write's time.
-  TableSize CountWhole(std::string_view cells) const;
+  // The same for a whole text, from a fresh emitter's start, and whether
+  // its lead bytes matter; leaves this emitter as it is. It is counted from
+  // the numbers of TABs, CR LFs, empty rows and characters to escape, with
+  // the second bytes found a block at a time, without the walk: a small part
+  // of the write's time.
+  WholeCount CountWhole(std::string_view cells) const;
 
  private:
   struct Range {
@@ -71,7 +86,7 @@ class BasicRowEmitter {
   Scanned ScanPiece(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
   template <bool kHeader, class Out>
   Scanned ScanRows(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
-  template <bool kLeads, bool kEscape, bool kHeader, class Out>
+  template <LeadScan kLeads, bool kEscape, bool kHeader, class Out>
   Scanned Scan(const std::uint8_t* begin, const std::uint8_t* end, Out& out);
   template <class Out>
   void OpenRow(Out& out);

@@ -62,8 +62,16 @@ inline TableSize CountRest(std::string_view cells, const LeadBytes& lead, unsign
 // the fast way, as it sizes the table.
 inline TableSize CountWhole(std::string_view cells, const LeadBytes& lead, unsigned blockSize,
                             CellOptions options = {}) {
-  return blockSize == 32 ? BasicRowEmitter<std::uint32_t>(lead, options).CountWhole(cells)
-                         : BasicRowEmitter<std::uintptr_t>(lead, options).CountWhole(cells);
+  return blockSize == 32 ? BasicRowEmitter<std::uint32_t>(lead, options).CountWhole(cells).size
+                         : BasicRowEmitter<std::uintptr_t>(lead, options).CountWhole(cells).size;
+}
+
+// Whether that count finds that the lead bytes matter: that some stop is the
+// second byte of a character.
+inline bool LeadsMatter(std::string_view cells, const LeadBytes& lead, unsigned blockSize,
+                        CellOptions options = {}) {
+  return blockSize == 32 ? BasicRowEmitter<std::uint32_t>(lead, options).CountWhole(cells).leadsMatter
+                         : BasicRowEmitter<std::uintptr_t>(lead, options).CountWhole(cells).leadsMatter;
 }
 
 // Every combination of the cell options, none first.

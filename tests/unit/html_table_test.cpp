@@ -189,6 +189,46 @@ std::vector<LeadBytes> AllLeadSets() {
   return sets;
 }
 
+// Whether the lead bytes change the rows of the emitter of `block`'s width:
+// where they do not, the table is written without them, so the count must
+// find exactly these texts.
+bool LeadBytesChangeTheRows(std::string_view cells, const LeadBytes& lead, unsigned block, CellOptions options) {
+  return BuildInPieces("", cells, lead, cells.size() + 1, block, options) !=
+         BuildInPieces("", cells, kSingleByte, cells.size() + 1, block, options);
+}
+
+TEST(RowEmitter, LeadBytesMatterWhereAStopIsTheSecondByteOfACharacter) {
+  const struct {
+    const char* name;
+    std::string cells;
+    CellOptions options;
+    bool matter;
+  } kTexts[] = {
+      {"tab_after_a_lead_byte", "a\x81\tb", {}, true},
+      {"tab_after_a_character", "a\x81\x81\tb", {}, false},
+      {"crlf_after_a_lead_byte", "a\x81\r\nb", {}, true},
+      {"lone_cr_after_a_lead_byte", "a\x81\rb", {}, false},
+      {"cr_ending_the_text_after_a_lead_byte", "a\x81\r", {}, false},
+      {"lt_after_a_lead_byte_escaped", "a\x81<", {.escape = true}, true},
+      {"lt_after_a_lead_byte_not_escaped", "a\x81<", {}, false},
+      {"ascii", "a\tb\r\nc", {.header = true, .escape = true}, false},
+      {"tab_after_a_lead_byte_in_the_last_bytes", std::string(200, 'a') + "\x81\x81\x81\t", {}, true},
+      {"tab_after_a_lead_byte_in_a_block", "a\x81\x81\x81\t" + std::string(200, 'a'), {}, true},
+      {"tab_after_a_character_across_blocks", std::string(200, '\x81') + "\t" + std::string(200, 'a'), {}, false},
+      // An odd run that ends with a block, before a block of ASCII.
+      {"tab_after_a_lead_byte_after_32", "a" + std::string(31, '\x81') + "\t" + std::string(200, 'a'), {}, true},
+      {"tab_after_a_lead_byte_after_64", "a" + std::string(63, '\x81') + "\t" + std::string(200, 'a'), {}, true},
+  };
+  for (unsigned block : kBlockSizes)
+    for (const auto& text : kTexts) {
+      EXPECT_EQ(test::LeadsMatter(text.cells, kCp932, block, text.options), text.matter)
+          << text.name << ", blocks of " << block;
+      EXPECT_EQ(LeadBytesChangeTheRows(text.cells, kCp932, block, text.options), text.matter)
+          << text.name << ", blocks of " << block;
+      EXPECT_FALSE(test::LeadsMatter(text.cells, kSingleByte, block, text.options)) << text.name;
+    }
+}
+
 TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
   const std::vector<LeadBytes> leadSets = AllLeadSets();
   std::mt19937 random(20261218);
@@ -211,6 +251,8 @@ TEST(BuildHtmlTable, AgreesWithTheLiteralModelOnRandomTexts) {
       ASSERT_EQ(BuildInPieces(attributes, cells, lead, cells.size() + 1, block, options), expected)
           << "round " << round << ", blocks of " << block;
       ASSERT_EQ(test::CountRest(cells, lead, block, options), test::CountWhole(cells, lead, block, options))
+          << "round " << round << ", blocks of " << block << ", cells " << testing::PrintToString(cells);
+      ASSERT_EQ(test::LeadsMatter(cells, lead, block, options), LeadBytesChangeTheRows(cells, lead, block, options))
           << "round " << round << ", blocks of " << block << ", cells " << testing::PrintToString(cells);
     }
   }
@@ -274,6 +316,9 @@ TEST(RowEmitter, LongRunsAcrossBlocksAndPieces) {
           for (unsigned block : kBlockSizes) {
             ASSERT_EQ(test::CountRest(cells, lead, block, options), test::CountWhole(cells, lead, block, options))
                 << run << " " << testing::PrintToString(stop) << ", blocks of " << block;
+            ASSERT_EQ(test::LeadsMatter(cells, lead, block, options),
+                      LeadBytesChangeTheRows(cells, lead, block, options))
+                << run << " " << testing::PrintToString(stop) << ", blocks of " << block;
             for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{17},
                                       std::size_t{31}, std::size_t{33}, std::size_t{65}, cells.size()})
               ASSERT_EQ(BuildInPieces("", cells, lead, piece, block, options), expected)
@@ -322,9 +367,12 @@ TEST(BuildHtmlTable, EveryByteValueAgreesWithTheLiteralModel) {
       EXPECT_EQ(BuildHtmlTable("", cells, lead), expected);
       for (unsigned block : kBlockSizes) {
         EXPECT_EQ(BuildInPieces("", cells, lead, cells.size(), block), expected) << "blocks of " << block;
-        for (const CellOptions& options : kAllOptions)
+        for (const CellOptions& options : kAllOptions) {
           EXPECT_EQ(test::CountWhole(cells, lead, block, options), test::CountRest(cells, lead, block, options))
               << "blocks of " << block;
+          EXPECT_EQ(test::LeadsMatter(cells, lead, block, options), LeadBytesChangeTheRows(cells, lead, block, options))
+              << "blocks of " << block;
+        }
       }
     }
   }
