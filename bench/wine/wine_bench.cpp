@@ -2,16 +2,19 @@
 // whole brisvol.exe against a baseline program that moves the
 // same bytes through the clipboard without converting them: it reads the
 // cells as brisvol does and writes back a text as long as the table. Both run
-// on a 64 MiB sheet set afresh before each run, five times each, interleaved;
+// on a 64 MiB sheet set afresh before each run, kRuns times each, in turn;
 // only the process run is timed. Prints both medians and their ratio, once
 // under a western locale (code page 1252, no lead bytes) and once under a
 // Japanese one (code page 932), on the same ASCII cells: only the lead bytes
-// that brisvol takes from the thread locale differ.
+// that brisvol takes from the thread locale differ. Then brisvol under the
+// one against brisvol under the other, in turn: the lead bytes' cost alone.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corpora.h"
@@ -27,7 +30,7 @@ using namespace std::chrono_literals;
 using brisvol::bench::Median;
 using e2e::Streams;
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr std::size_t kRows = 945'000;  // 64 MiB of cells
 
 class Bench {
@@ -109,6 +112,24 @@ int TableBench(const e2e::WineSession& session, const fs::path& dir) {
   return 1;
 }
 
+// The medians of kRuns runs of `first` and of `second`, in turn, each on the
+// cells set afresh, which neither always follows; nothing when a run failed.
+template <class First, class Second>
+std::optional<std::pair<double, double>> InTurn(const Bench& bench, const fs::path& cells, First first,
+                                                Second second) {
+  std::vector<double> firstTimes, secondTimes;
+  for (int round = 0; round < kRuns; ++round) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool firstTurn = (round + turn) % 2 == 0;
+      if (!bench.SetCells(cells)) return std::nullopt;
+      const double took = firstTurn ? first() : second();
+      if (took < 0) return std::nullopt;
+      (firstTurn ? firstTimes : secondTimes).push_back(took);
+    }
+  }
+  return std::pair{Median(firstTimes), Median(secondTimes)};
+}
+
 int MeasureIn(const RunLocale& locale, const e2e::WineSession& session, const fs::path& dir,
               const fs::path& cells, std::uintmax_t tableBytes, const std::string& digest) {
   const std::string brisvol = session.WindowsPath(dir / "brisvol.exe");
@@ -124,23 +145,34 @@ int MeasureIn(const RunLocale& locale, const e2e::WineSession& session, const fs
   const std::vector<std::string> baseline = {"pass-through", std::to_string(tableBytes)};
   if (!bench.SetCells(cells) || bench.Helper(baseline) < 0) return 1;
 
-  std::vector<double> brisvolTimes, baselineTimes;
-  for (int round = 0; round < kRuns; ++round) {
-    // Alternating which goes first, so that neither always follows the other.
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool brisvolTurn = (round + turn) % 2 == 0;
-      if (!bench.SetCells(cells)) return 1;
-      double took = brisvolTurn ? bench.Run(brisvol, {}) : bench.Helper(baseline);
-      if (took < 0) return 1;
-      (brisvolTurn ? brisvolTimes : baselineTimes).push_back(took);
-    }
-  }
-  const double brisvolMedian = Median(brisvolTimes), baselineMedian = Median(baselineTimes);
+  const auto medians = InTurn(bench, cells, [&] { return bench.Run(brisvol, {}); },
+                              [&] { return bench.Helper(baseline); });
+  if (!medians) return 1;
+  const auto [brisvolMedian, baselineMedian] = *medians;
   const double ratio = brisvolMedian / baselineMedian;
   std::printf("  %-6s brisvol.exe %.3f s, baseline (no conversion) %.3f s, medians of %d runs:"
               " ratio %.2f (target <= %.2f: %s)\n",
               locale.name, brisvolMedian, baselineMedian, kRuns, ratio, locale.target,
               ratio <= locale.target ? "met" : "MISSED");
+  std::fflush(stdout);
+  return 0;
+}
+
+// What the lead bytes cost the whole run, without the baseline's noise:
+// brisvol.exe under the Japanese locale against itself under the western
+// one, in turn, on the same cells.
+int MeasureLocalesInTurn(const e2e::WineSession& session, const fs::path& dir, const fs::path& cells) {
+  const std::string brisvol = session.WindowsPath(dir / "brisvol.exe");
+  const Bench western(session, dir, kRunLocales[0].locale), japanese(session, dir, kRunLocales[1].locale);
+  const auto medians = InTurn(western, cells, [&] { return japanese.Run(brisvol, {}); },
+                              [&] { return western.Run(brisvol, {}); });
+  if (!medians) return 1;
+  const auto [japaneseMedian, westernMedian] = *medians;
+  constexpr double kTarget = 1.05;
+  const double ratio = japaneseMedian / westernMedian;
+  std::printf("  brisvol.exe under cp932 %.3f s against itself under cp1252 %.3f s, in turn, medians of %d runs:"
+              " ratio %.2f (target <= %.2f: %s)\n",
+              japaneseMedian, westernMedian, kRuns, ratio, kTarget, ratio <= kTarget ? "met" : "MISSED");
   std::fflush(stdout);
   return 0;
 }
@@ -167,7 +199,7 @@ int Measure(const e2e::WineSession& session, const fs::path& dir) {
   fs::remove(table);
   for (const RunLocale& locale : kRunLocales)
     if (MeasureIn(locale, session, dir, cells, tableBytes, digest) != 0) return 1;
-  return 0;
+  return MeasureLocalesInTurn(session, dir, cells);
 }
 
 

@@ -459,7 +459,7 @@ WholeCount CountRows(const std::uint8_t* p, std::size_t n, const LeadMarker<kLea
   auto crLfAt = [&](std::size_t i) { return i + 1 < n && p[i] == '\r' && p[i + 1] == '\n'; };
   std::uint64_t tabs = 0, crLfs = 0, adjacent = 0;  // adjacent: a CR LF right after another
   std::uint64_t escaped = 0;  // the bytes that entities add
-  bool leadsMatter = false;   // a stop was taken back
+  bool leadsMatter = false;   // a stop stands on a second byte
   std::size_t i = 0;
   Mask carried = 0;  // the byte at i is a second byte
   const __m128i tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');

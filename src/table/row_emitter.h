@@ -14,8 +14,9 @@
 namespace brisvol {
 
 // How a scan marks lead bytes: not at all; in a set of at most two ranges
-// (that of every double-byte code page but Johab's), whose four vectors stay
-// in registers; or in any set, a range at a time.
+// (that of every double-byte code page but Johab's), compared without a loop
+// so that the compiler keeps their four vectors in registers; or in any set,
+// a range at a time.
 enum class LeadScan { kNone, kTwoRanges, kAnyRanges };
 
 // What the count of a whole text finds.
