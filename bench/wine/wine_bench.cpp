@@ -8,6 +8,7 @@
 // Japanese one (code page 932), on the same ASCII cells: only the lead bytes
 // that brisvol takes from the thread locale differ. Then brisvol under the
 // one against brisvol under the other, in turn: the lead bytes' cost alone.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -112,22 +113,34 @@ int TableBench(const e2e::WineSession& session, const fs::path& dir) {
   return 1;
 }
 
-// The medians of kRuns runs of `first` and of `second`, in turn, each on the
-// cells set afresh, which neither always follows; nothing when a run failed.
+// The times of the runs of one program, in seconds.
+struct Runs {
+  std::vector<double> times;
+  double Middle() const { return Median(times); }
+  // "fastest-slowest", the spread the median stands on.
+  std::string Spread() const {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f-%.2f", *std::min_element(times.begin(), times.end()),
+                  *std::max_element(times.begin(), times.end()));
+    return text;
+  }
+};
+
+// kRuns runs of `first` and of `second`, in turn, each on the cells set
+// afresh, which neither always follows; nothing when a run failed.
 template <class First, class Second>
-std::optional<std::pair<double, double>> InTurn(const Bench& bench, const fs::path& cells, First first,
-                                                Second second) {
-  std::vector<double> firstTimes, secondTimes;
+std::optional<std::pair<Runs, Runs>> InTurn(const Bench& bench, const fs::path& cells, First first, Second second) {
+  Runs firstRuns, secondRuns;
   for (int round = 0; round < kRuns; ++round) {
     for (int turn = 0; turn < 2; ++turn) {
       const bool firstTurn = (round + turn) % 2 == 0;
       if (!bench.SetCells(cells)) return std::nullopt;
       const double took = firstTurn ? first() : second();
       if (took < 0) return std::nullopt;
-      (firstTurn ? firstTimes : secondTimes).push_back(took);
+      (firstTurn ? firstRuns : secondRuns).times.push_back(took);
     }
   }
-  return std::pair{Median(firstTimes), Median(secondTimes)};
+  return std::pair{firstRuns, secondRuns};
 }
 
 int MeasureIn(const RunLocale& locale, const e2e::WineSession& session, const fs::path& dir,
@@ -145,15 +158,15 @@ int MeasureIn(const RunLocale& locale, const e2e::WineSession& session, const fs
   const std::vector<std::string> baseline = {"pass-through", std::to_string(tableBytes)};
   if (!bench.SetCells(cells) || bench.Helper(baseline) < 0) return 1;
 
-  const auto medians = InTurn(bench, cells, [&] { return bench.Run(brisvol, {}); },
-                              [&] { return bench.Helper(baseline); });
-  if (!medians) return 1;
-  const auto [brisvolMedian, baselineMedian] = *medians;
-  const double ratio = brisvolMedian / baselineMedian;
-  std::printf("  %-6s brisvol.exe %.3f s, baseline (no conversion) %.3f s, medians of %d runs:"
+  const auto runs = InTurn(bench, cells, [&] { return bench.Run(brisvol, {}); },
+                           [&] { return bench.Helper(baseline); });
+  if (!runs) return 1;
+  const auto& [brisvolRuns, baselineRuns] = *runs;
+  const double ratio = brisvolRuns.Middle() / baselineRuns.Middle();
+  std::printf("  %-6s brisvol.exe %.3f s (runs %s), baseline (no conversion) %.3f s (runs %s), medians of %d runs:"
               " ratio %.2f (target <= %.2f: %s)\n",
-              locale.name, brisvolMedian, baselineMedian, kRuns, ratio, locale.target,
-              ratio <= locale.target ? "met" : "MISSED");
+              locale.name, brisvolRuns.Middle(), brisvolRuns.Spread().c_str(), baselineRuns.Middle(),
+              baselineRuns.Spread().c_str(), kRuns, ratio, locale.target, ratio <= locale.target ? "met" : "MISSED");
   std::fflush(stdout);
   return 0;
 }
@@ -164,15 +177,16 @@ int MeasureIn(const RunLocale& locale, const e2e::WineSession& session, const fs
 int MeasureLocalesInTurn(const e2e::WineSession& session, const fs::path& dir, const fs::path& cells) {
   const std::string brisvol = session.WindowsPath(dir / "brisvol.exe");
   const Bench western(session, dir, kRunLocales[0].locale), japanese(session, dir, kRunLocales[1].locale);
-  const auto medians = InTurn(western, cells, [&] { return japanese.Run(brisvol, {}); },
-                              [&] { return western.Run(brisvol, {}); });
-  if (!medians) return 1;
-  const auto [japaneseMedian, westernMedian] = *medians;
+  const auto runs = InTurn(western, cells, [&] { return japanese.Run(brisvol, {}); },
+                           [&] { return western.Run(brisvol, {}); });
+  if (!runs) return 1;
+  const auto& [japaneseRuns, westernRuns] = *runs;
   constexpr double kTarget = 1.05;
-  const double ratio = japaneseMedian / westernMedian;
-  std::printf("  brisvol.exe under cp932 %.3f s against itself under cp1252 %.3f s, in turn, medians of %d runs:"
-              " ratio %.2f (target <= %.2f: %s)\n",
-              japaneseMedian, westernMedian, kRuns, ratio, kTarget, ratio <= kTarget ? "met" : "MISSED");
+  const double ratio = japaneseRuns.Middle() / westernRuns.Middle();
+  std::printf("  brisvol.exe under cp932 %.3f s (runs %s) against itself under cp1252 %.3f s (runs %s), in turn,"
+              " medians of %d runs: ratio %.2f (target <= %.2f: %s)\n",
+              japaneseRuns.Middle(), japaneseRuns.Spread().c_str(), westernRuns.Middle(), westernRuns.Spread().c_str(),
+              kRuns, ratio, kTarget, ratio <= kTarget ? "met" : "MISSED");
   std::fflush(stdout);
   return 0;
 }
