@@ -725,14 +725,22 @@ def controls(page, program):
             ".map(e => e.id || e.tagName);")
         expect_equal("controls without a label", unlabelled, [])
         browser.paste("a\tb\r\n")
-        browser.run("document.activeElement.blur(); window.scrollTo(0, 0);")
-        order = []
-        for _ in range(12):
-            ActionChains(browser.driver).send_keys(Keys.TAB).perform()
-            order.append(browser.run("return document.activeElement.id"))
-        for wanted in ["cells", "attributes", "copy", "copy-table", "save", "table"]:
-            if wanted not in order:
-                raise AssertionError(f"Tab never reaches {wanted}: {order}")
+        # The walk again when a control was missed: the preview's frame loads
+        # its document on its own time, and once, pinned to two cores among
+        # other tests, a walk passed the table by while it did. A control that
+        # Tab cannot reach is missed by both walks.
+        orders = []
+        wanted = ["cells", "attributes", "copy", "copy-table", "save", "table"]
+        while len(orders) < 2 and (not orders or not set(wanted) <= set(orders[-1])):
+            browser.run("document.activeElement.blur(); window.scrollTo(0, 0);")
+            order = []
+            for _ in range(12):
+                ActionChains(browser.driver).send_keys(Keys.TAB).perform()
+                order.append(browser.run("return document.activeElement.id"))
+            orders.append(order)
+        for control in wanted:
+            if control not in orders[-1]:
+                raise AssertionError(f"Tab never reaches {control}: {orders}")
         browser.driver.find_element("id", "copy").send_keys(Keys.ENTER)
         message = browser.run("return document.getElementById('message').textContent")
         if not browser.run("return document.getElementById('message').className === 'message'") or not message:
