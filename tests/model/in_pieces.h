@@ -60,18 +60,21 @@ inline TableSize CountRest(std::string_view cells, const LeadBytes& lead, unsign
 
 // What the emitter with blocks of `blockSize` bytes counts for a whole text
 // the fast way, as it sizes the table.
-inline TableSize CountWhole(std::string_view cells, const LeadBytes& lead, unsigned blockSize,
-                            CellOptions options = {}) {
-  return blockSize == 32 ? BasicRowEmitter<std::uint32_t>(lead, options).CountWhole(cells).size
-                         : BasicRowEmitter<std::uintptr_t>(lead, options).CountWhole(cells).size;
+inline WholeCount WholeCountOf(std::string_view cells, const LeadBytes& lead, unsigned blockSize,
+                               CellOptions options = {}) {
+  return blockSize == 32 ? BasicRowEmitter<std::uint32_t>(lead, options).CountWhole(cells)
+                         : BasicRowEmitter<std::uintptr_t>(lead, options).CountWhole(cells);
 }
 
-// Whether that count finds that the lead bytes matter: that some stop is the
-// second byte of a character.
+// Its size, and whether it finds that the lead bytes matter: that some stop
+// is the second byte of a character.
+inline TableSize CountWhole(std::string_view cells, const LeadBytes& lead, unsigned blockSize,
+                            CellOptions options = {}) {
+  return WholeCountOf(cells, lead, blockSize, options).size;
+}
 inline bool LeadsMatter(std::string_view cells, const LeadBytes& lead, unsigned blockSize,
                         CellOptions options = {}) {
-  return blockSize == 32 ? BasicRowEmitter<std::uint32_t>(lead, options).CountWhole(cells).leadsMatter
-                         : BasicRowEmitter<std::uintptr_t>(lead, options).CountWhole(cells).leadsMatter;
+  return WholeCountOf(cells, lead, blockSize, options).leadsMatter;
 }
 
 // Every combination of the cell options, none first.
