@@ -295,18 +295,19 @@ TEST_F(PipeTest, AttributesOfAnySize) {
   EXPECT_EQ(big.out, Table(Row("<td>x</td>"), flat));
 }
 
+// Not in the sanitizer build: AddressSanitizer reserves terabytes of address
+// space at start and cannot run under a limit on it, and its operator new
+// ends the process rather than throw. The host build runs it.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(PipeTest, AttributesThatDoNotFitEndInExitCodeOne) {
   Write("cells", "x");
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "skipped: a limit on the address space is not for AddressSanitizer";
-#else
   // 200 MB of attributes (flattened 100 MB) in 64 MB of address space.
   Result endless = Shell("cd " + ShellWord(dir.string()) + " && (ulimit -v 65536; yes | head -c 200000000 | " +
                          BRISVOL_PIPE + " --attributes /dev/stdin cells)");
   EXPECT_EQ(endless.exitCode, 1) << endless.out;
   EXPECT_EQ(endless.out, "brisvol-pipe: /dev/stdin: Cannot allocate memory\n");
-#endif
 }
+#endif
 
 TEST(QuotedName, QuotesAsTheGnuToolsDo) {
   const struct {
